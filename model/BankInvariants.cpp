@@ -1,0 +1,101 @@
+#include "model/BankInvariants.h"
+
+#include "model/NodeBank.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Fault(const char* what, long id)
+{
+    return std::string(what) + " (id " + std::to_string(id) + ")";
+}
+
+} // namespace
+
+std::string CheckBankInvariants(const CTreeNodeRootWithBank& bank)
+{
+    const size_t nItems = bank.GetItemCount();
+    if (bank.m_nNextId < 1 || static_cast<size_t>(bank.m_nNextId) != nItems + 1)
+        return Fault("id counter does not follow the items", bank.m_nNextId);
+    if (bank.m_mapInstances.size() + bank.m_mapReferences.size() != nItems)
+        return "the two maps do not hold every id exactly once";
+
+    auto checkKey = [&](const CEntity& item) -> std::string {
+        if (item.m_nId < 1 || item.m_nId >= bank.m_nNextId)
+            return Fault("item id outside the issued range", item.m_nId);
+        if (bank.LookupEntity(item.m_nId) != &item)
+            return Fault("map key does not name the item", item.m_nId);
+        if (item.m_pBank != &bank)
+            return Fault("item belongs to another bank", item.m_nId);
+        return {};
+    };
+    for (const CEntityInstance& item : bank.m_mapInstances)
+        if (auto err = checkKey(item); !err.empty())
+            return err;
+    for (const CEntityReference& item : bank.m_mapReferences) {
+        if (auto err = checkKey(item); !err.empty())
+            return err;
+        if (item.m_nFirstChild != kNoNode)
+            return Fault("a reference copy has children", item.m_nId);
+    }
+
+    auto validLink = [&](NodeId id) { return id == kNoNode || bank.LookupEntity(id) != nullptr; };
+    // Walk every child list once; each item may appear in at most one.
+    std::vector<char> inList(nItems + 1, 0);
+    auto walkChildren = [&](const CTreeNodeRoot& parent) -> std::string {
+        if (!validLink(parent.m_nFirstChild))
+            return Fault("first-child link names no item", parent.m_nId);
+        NodeId expectedBack = parent.m_nId;
+        size_t nSteps = 0;
+        for (NodeId id = parent.m_nFirstChild; id != kNoNode;) {
+            const CEntity* pChild = bank.LookupEntity(id);
+            if (!pChild)
+                return Fault("sibling link names no item", id);
+            if (inList[static_cast<size_t>(id)]++)
+                return Fault("item stands in two child lists, or in a cycle", id);
+            if (pChild->m_nBack != expectedBack)
+                return Fault("back link does not name the previous sibling or parent", id);
+            if (++nSteps > nItems)
+                return Fault("sibling cycle", id);
+            expectedBack = id;
+            id = pChild->m_nNext;
+        }
+        return {};
+    };
+    if (auto err = walkChildren(bank); !err.empty())
+        return err;
+    for (size_t id = 1; id <= nItems; ++id)
+        if (auto err = walkChildren(*bank.LookupEntity(static_cast<NodeId>(id))); !err.empty())
+            return err;
+
+    for (size_t id = 1; id <= nItems; ++id) {
+        const CEntity* pItem = bank.LookupEntity(static_cast<NodeId>(id));
+        if (!inList[id] && (pItem->m_nBack != kNoNode || pItem->m_nNext != kNoNode))
+            return Fault("unlinked item keeps a sibling link", static_cast<long>(id));
+    }
+
+    // No cycles: walking down from the bank and from every unlinked item
+    // must reach every item; an item left over sits in a loop of parents.
+    std::vector<const CTreeNodeRoot*> stack{&bank};
+    for (size_t id = 1; id <= nItems; ++id)
+        if (!inList[id])
+            stack.push_back(bank.LookupEntity(static_cast<NodeId>(id)));
+    size_t nReached = 0;
+    while (!stack.empty()) {
+        const CTreeNodeRoot* pNode = stack.back();
+        stack.pop_back();
+        for (const CEntity* pChild = bank.LookupEntity(pNode->m_nFirstChild); pChild;
+             pChild = bank.LookupEntity(pChild->m_nNext)) {
+            ++nReached;
+            stack.push_back(pChild);
+        }
+    }
+    size_t nRoots = 0;
+    for (size_t id = 1; id <= nItems; ++id)
+        nRoots += !inList[id];
+    if (nReached + nRoots != nItems)
+        return "a loop of parents is cut off from the tree";
+    return {};
+}

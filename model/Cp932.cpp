@@ -1,0 +1,61 @@
+#include "model/Cp932.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+constexpr const char* kCodec = "windows-31j";
+}
+
+namespace Cp932 {
+
+bool IsLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);
+}
+
+QString ToUnicode(std::string_view bytes)
+{
+    // NOTE: the converter holds back a lead byte at the very end, waiting for
+    // a trail byte that never comes; it must show as a replacement instead.
+    size_t i = 0;
+    while (i < bytes.size())
+        i += IsLeadByte(static_cast<unsigned char>(bytes[i])) ? 2 : 1;
+    const bool bDanglingLead = i > bytes.size();
+    const size_t nComplete = bDanglingLead ? bytes.size() - 1 : bytes.size();
+    QStringDecoder decoder(kCodec, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(nComplete)));
+    if (bDanglingLead)
+        text += QChar(QChar::ReplacementCharacter);
+    return text;
+}
+
+QString ToUnicode(const CString& str)
+{
+    return ToUnicode(str.View());
+}
+
+bool FromUnicode(const QString& text, CString& out)
+{
+    QStringEncoder encoder(kCodec, QStringConverter::Flag::Stateless);
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return false;
+    out = CString(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return true;
+}
+
+CString FromUnicodeLossy(const QString& text)
+{
+    QStringEncoder encoder(kCodec, QStringConverter::Flag::Stateless);
+    QByteArray bytes = encoder.encode(text);
+    return CString(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+bool CanEncode(const QString& text)
+{
+    CString ignored;
+    return FromUnicode(text, ignored);
+}
+
+} // namespace Cp932

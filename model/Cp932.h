@@ -1,0 +1,30 @@
+#pragma once
+
+#include "model/CString.h"
+
+#include <QString>
+
+// The one boundary between the outline's code page 932 bytes and Unicode.
+// Conversions go through Qt's converter for "windows-31j".
+namespace Cp932 {
+
+// The first byte of a double-byte character.
+bool IsLeadByte(unsigned char c);
+
+// Bytes that are not valid code page 932 become U+FFFD, never dropped.
+QString ToUnicode(const CString& str);
+QString ToUnicode(std::string_view bytes);
+
+// Fails (returns false, leaves out untouched) when any character has no
+// code page 932 form, so that nothing is lost silently.
+bool FromUnicode(const QString& text, CString& out);
+
+// Converts whatever it can; a character without a code page 932 form becomes
+// the converter's replacement. For data that arrives in UTF-16 and must be
+// taken as it is (wide strings in old files).
+CString FromUnicodeLossy(const QString& text);
+
+// True when every character of text has a code page 932 form.
+bool CanEncode(const QString& text);
+
+} // namespace Cp932

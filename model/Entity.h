@@ -1,0 +1,112 @@
+#pragma once
+
+#include "model/CString.h"
+#include "model/TreeNode.h"
+
+class CEntity;
+class CEntityInstance;
+using CEntityList = std::vector<CEntity*>;
+
+// The title every reference copy shows whose target is not in the bank.
+const CString& InvalidReferenceTitle();
+
+// An item of the outline: a node with a selection state, a folding flag, a
+// title and a content. Items live by value in the bank and are made only by
+// its NewInstance and NewReference.
+class CEntity : public CTreeNode
+{
+public:
+    ~CEntity() override = default;
+
+    // 0 not selected, 1 selected, 2 or 3 while the title or the content is
+    // open in the in-place editor; every nonzero value counts as selected.
+    int m_bSelected = 1;
+    char m_bExpanded = 1;
+
+    virtual bool IsExpanded() const { return m_bExpanded != 0; }
+    virtual bool IsInstanceExpanded() const { return IsExpanded(); }
+    virtual void CopyAttributes(const CEntity* pSource);
+    virtual CEntityInstance* GetInstance() { return nullptr; }
+    virtual void SetTitle(const CString& text) = 0;
+    virtual const CString& GetTitle() const = 0;
+    virtual void SetContent(const CString& text) = 0;
+    virtual const CString& GetContent() const = 0;
+    // A new unlinked copy; an instance brings its whole subtree along.
+    virtual CEntity* Duplicate() const = 0;
+    virtual bool IsInstance() const = 0;
+
+    // Visible order: the pre-order that skips the children of folded items.
+    CEntity* GetFirstVisibleChild() const;
+    CEntity* GetParentEntity() const;
+    CEntity* GetNextSibling() const;
+    CEntity* GetPrevSiblingEntity() const;
+    CEntity* GetFirstSibling();
+    CEntity* GetPrevSiblingUpward() const;
+    CEntity* GetNextSiblingUpward() const;
+    CEntity* GetLastVisibleDescendant(int nLevels);
+    CEntity* GetNextVisible() const;
+    CEntity* GetPrevVisible();
+    void GetVisibleSubtreeList(CEntityList& list);
+    void GetVisibleChainList(CEntityList& list, const CEntity* pStop);
+    void InsertVisiblyAfter(CEntity* pAnchor);
+
+protected:
+    CEntity() = default;
+    CEntity(const CEntity&) = default;
+    CEntity& operator=(const CEntity&) = default;
+
+    CEntity* ResolveEntity(NodeId id) const;
+};
+
+class CEntityInstance : public CEntity
+{
+public:
+    // With a bank the item takes the bank's next id and the default texts.
+    explicit CEntityInstance(CTreeNodeRootWithBank* pBank);
+    // An item without the default texts, filled in by the caller (restoring
+    // a snapshot formats no texts).
+    struct BlankTag {};
+    explicit CEntityInstance(BlankTag) {}
+
+    CString m_strTitle;
+    CString m_strContent;
+
+    void CopyAttributes(const CEntity* pSource) override;
+    CEntityInstance* GetInstance() override { return this; }
+    void SetTitle(const CString& text) override { m_strTitle = text; }
+    const CString& GetTitle() const override { return m_strTitle; }
+    void SetContent(const CString& text) override { m_strContent = text; }
+    const CString& GetContent() const override { return m_strContent; }
+    CEntity* Duplicate() const override;
+    bool IsInstance() const override { return true; }
+};
+
+// Shows and edits its target's title; keeps a content of its own.
+// NOTE: targets normally name instances, but files can make a chain of
+// reference copies, or a cycle. Chains are followed for at most as many steps
+// as the bank has items; a cycle then counts as a missing target.
+class CEntityReference : public CEntity
+{
+public:
+    CEntityReference(CTreeNodeRootWithBank* pBank, CEntity* pTarget);
+
+    NodeId m_nTarget = kNoNode;
+    CString m_strContent;
+
+    CEntity* GetTarget() const;
+
+    bool IsExpanded() const override { return false; }
+    bool IsInstanceExpanded() const override;
+    void CopyAttributes(const CEntity* pSource) override;
+    CEntityInstance* GetInstance() override;
+    void SetTitle(const CString& text) override;
+    const CString& GetTitle() const override;
+    void SetContent(const CString& text) override { m_strContent = text; }
+    const CString& GetContent() const override { return m_strContent; }
+    CEntity* Duplicate() const override;
+    bool IsInstance() const override { return false; }
+
+private:
+    // The instance at the end of the chain of targets, or null.
+    CEntityInstance* FindChainInstance() const;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "model/Entity.h"
+
+#include <deque>
+
+// Owns the items of one kind by value, in ascending id order (ids only grow,
+// so appending keeps the order). A deque keeps every item at a fixed address
+// while it is stored.
+template <class T>
+class CItemMap
+{
+public:
+    using iterator = typename std::deque<T>::iterator;
+    using const_iterator = typename std::deque<T>::const_iterator;
+
+    iterator begin() { return m_items.begin(); }
+    iterator end() { return m_items.end(); }
+    const_iterator begin() const { return m_items.begin(); }
+    const_iterator end() const { return m_items.end(); }
+    size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+    T& back() { return m_items.back(); }
+
+    T& Append(T item)
+    {
+        m_items.push_back(std::move(item));
+        return m_items.back();
+    }
+    void clear() { m_items.clear(); }
+
+private:
+    std::deque<T> m_items;
+};
+
+// The node bank: owns every item of one document, hands out ids and resolves
+// them, and is itself the root of the tree (its children are the top-level
+// items).
+// NOTE: items are never erased and ids only grow, so the bank holds exactly
+// the ids 1 .. m_nNextId - 1, and an id indexes a table directly.
+class CTreeNodeRootWithBank : public CTreeNodeRoot
+{
+public:
+    CTreeNodeRootWithBank();
+    CTreeNodeRootWithBank(const CTreeNodeRootWithBank& other);
+    CTreeNodeRootWithBank& operator=(const CTreeNodeRootWithBank& other);
+    ~CTreeNodeRootWithBank() override = default;
+
+    int m_nNextId = 1;
+    CItemMap<CEntityInstance> m_mapInstances;
+    CItemMap<CEntityReference> m_mapReferences;
+
+    // -1 gives the bank; 0 and unknown ids give null.
+    CTreeNodeRoot* Lookup(NodeId id) const;
+    // The item an id names (never the bank), or null.
+    CEntity* LookupEntity(NodeId id) const
+    {
+        return id > 0 && static_cast<size_t>(id) <= m_index.size() ? m_index[static_cast<size_t>(id) - 1] : nullptr;
+    }
+
+    CEntityInstance* NewInstance();
+    CEntityReference* NewReference(CEntity* pTarget);
+
+    size_t GetItemCount() const { return m_index.size(); }
+
+    // Replaces the whole contents; used when a snapshot is restored.
+    void ResetContents(NodeId nFirstChild, int nNextId);
+    // Stores an item under its own m_nId; ids must arrive in ascending order.
+    CEntityInstance& AdoptInstance(CEntityInstance item);
+    CEntityReference& AdoptReference(CEntityReference item);
+
+private:
+    void RebuildIndex();
+    void Register(CEntity* pItem);
+
+    std::vector<CEntity*> m_index; // id - 1 -> item
+};

@@ -1,0 +1,92 @@
+#include "model/VantorelDoc.h"
+
+#include <algorithm>
+
+CVantorelDoc::~CVantorelDoc()
+{
+    m_listUndo.clear();
+}
+
+bool CVantorelDoc::OnNewDocument()
+{
+    m_strPathName.clear();
+    SetModifiedFlag(false);
+    m_bank.NewInstance()->LinkAsFirstChild(&m_bank);
+    return true;
+}
+
+void CVantorelDoc::SetModifiedFlag(bool bModified)
+{
+    m_bModified = bModified;
+    // Copied: an observer may unregister while being told.
+    const std::vector<CDocumentObserver*> observers = m_observers;
+    for (CDocumentObserver* pObserver : observers)
+        pObserver->DocumentModifiedFlagWritten();
+}
+
+const CBankSnapshot* CVantorelDoc::GetSharingBase() const
+{
+    if (!m_listUndo.empty())
+        return &m_listUndo.front();
+    if (!m_listRedo.empty())
+        return &m_listRedo.front();
+    return nullptr;
+}
+
+void CVantorelDoc::PushUndoSnapshot()
+{
+    m_listUndo.push_front(CBankSnapshot::Take(m_bank, GetSharingBase()));
+    while (m_listUndo.size() > kMaxUndo)
+        m_listUndo.pop_back();
+}
+
+void CVantorelDoc::Undo()
+{
+    if (m_listUndo.empty())
+        return;
+    m_listRedo.push_front(CBankSnapshot::Take(m_bank, &m_listUndo.front()));
+    m_listUndo.front().RestoreInto(m_bank);
+    m_listUndo.pop_front();
+}
+
+void CVantorelDoc::AddObserver(CDocumentObserver* pObserver)
+{
+    if (std::find(m_observers.begin(), m_observers.end(), pObserver) == m_observers.end())
+        m_observers.push_back(pObserver);
+}
+
+void CVantorelDoc::RemoveObserver(CDocumentObserver* pObserver)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), pObserver), m_observers.end());
+}
+
+void CVantorelDoc::UpdateAllViews(bool bErase)
+{
+    const std::vector<CDocumentObserver*> observers = m_observers;
+    for (CDocumentObserver* pObserver : observers)
+        pObserver->DocumentNeedsRepaint(bErase);
+}
+
+// ---- CUndoManager ----------------------------------------------------------
+
+int CUndoManager::s_nDepth = 0;
+
+CUndoManager::CUndoManager(CVantorelDoc* pDoc) : m_pDoc(pDoc)
+{
+    if (s_nDepth == 0) {
+        m_pDoc->PushUndoSnapshot();
+        m_pDoc->SetModifiedFlag(false);
+    }
+    ++s_nDepth;
+}
+
+CUndoManager::~CUndoManager()
+{
+    --s_nDepth;
+    if (s_nDepth == 0) {
+        if (m_pDoc->IsModified())
+            m_pDoc->m_listRedo.clear();
+        else if (!m_pDoc->m_listUndo.empty())
+            m_pDoc->m_listUndo.pop_front();
+    }
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "model/BankSnapshot.h"
+#include "model/NodeBank.h"
+
+#include <QString>
+
+#include <deque>
+#include <vector>
+
+class CArchive;
+
+// What a document tells the windows that show it. The model never includes
+// a view; views register themselves here.
+class CDocumentObserver
+{
+public:
+    // The modified flag was written (set or cleared): layouts are stale.
+    virtual void DocumentModifiedFlagWritten() = 0;
+    // The document wants every view repainted.
+    virtual void DocumentNeedsRepaint(bool bErase) = 0;
+
+protected:
+    ~CDocumentObserver() = default;
+};
+
+// One outline document: the node bank, the view options saved with it, and
+// the snapshot undo history.
+class CVantorelDoc
+{
+public:
+    static constexpr size_t kMaxUndo = 20;
+
+    CVantorelDoc() = default;
+    virtual ~CVantorelDoc();
+    CVantorelDoc(const CVantorelDoc&) = delete;
+    CVantorelDoc& operator=(const CVantorelDoc&) = delete;
+
+    // Bank states replaced by Undo, newest first; nothing reads them back.
+    std::deque<CBankSnapshot> m_listRedo;
+    CTreeNodeRootWithBank m_bank;
+    // Snapshots taken at the start of commands, newest first, at most 20.
+    std::deque<CBankSnapshot> m_listUndo;
+    int m_nLayoutOption = 1;
+    int m_nNumberingOption = 0;
+    int m_bSimpleSpacing = 0;
+    double m_dBoxWidth = 20.0;
+
+    // Gives an empty document its first item, as File New does.
+    bool OnNewDocument();
+
+    void Serialize(CArchive& ar);
+    void StoreFormat2(CArchive& ar);
+    void LoadFormat0(CArchive& ar);
+    void LoadFormat1(CArchive& ar);
+    void LoadFormat2(CArchive& ar);
+
+    // Writes the modified flag and tells every view to drop its layout.
+    virtual void SetModifiedFlag(bool bModified = true);
+    bool IsModified() const { return m_bModified; }
+
+    CEntity* GetFirstItem() const { return m_bank.LookupEntity(m_bank.m_nFirstChild); }
+    CEntity* GetEntity(NodeId id) const { return m_bank.LookupEntity(id); }
+
+    void PushUndoSnapshot();
+    // Requires a non-empty undo list.
+    void Undo();
+    bool CanUndo() const { return !m_listUndo.empty(); }
+
+    void AddObserver(CDocumentObserver* pObserver);
+    void RemoveObserver(CDocumentObserver* pObserver);
+    const std::vector<CDocumentObserver*>& GetObservers() const { return m_observers; }
+    void UpdateAllViews(bool bErase);
+
+    // Where the document lives on disk (empty until saved or opened) and the
+    // name shown in window titles.
+    const QString& GetPathName() const { return m_strPathName; }
+    void SetPathName(const QString& strPath) { m_strPathName = strPath; }
+    const QString& GetTitle() const { return m_strTitle; }
+    void SetTitle(const QString& strTitle) { m_strTitle = strTitle; }
+
+private:
+    // The snapshot the next one is taken against, so they share blocks.
+    const CBankSnapshot* GetSharingBase() const;
+
+    bool m_bModified = false;
+    std::vector<CDocumentObserver*> m_observers;
+    QString m_strPathName;
+    QString m_strTitle;
+};
+
+// The scope of one user command. The outermost scope snapshots the bank and
+// clears the modified flag; when it closes, the snapshot stays as an undo
+// step only if the command marked the document modified.
+class CUndoManager
+{
+public:
+    explicit CUndoManager(CVantorelDoc* pDoc);
+    virtual ~CUndoManager();
+    CUndoManager(const CUndoManager&) = delete;
+    CUndoManager& operator=(const CUndoManager&) = delete;
+
+    CVantorelDoc* m_pDoc;
+    // Nesting depth of all scopes of the process.
+    static int s_nDepth;
+};

@@ -1,0 +1,167 @@
+#include "TestOutline.h"
+
+#include "model/VantorelDoc.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CountingObserver : CDocumentObserver
+{
+    int nFlagWrites = 0;
+    int nRepaints = 0;
+    void DocumentModifiedFlagWritten() override { ++nFlagWrites; }
+    void DocumentNeedsRepaint(bool) override { ++nRepaints; }
+};
+
+// One user command the way every command runs it.
+void Command(CVantorelDoc& doc, const std::function<void()>& change, bool bMarkModified = true)
+{
+    CUndoManager scope(&doc);
+    change();
+    if (bMarkModified)
+        doc.SetModifiedFlag(true);
+}
+
+TEST(Document, NewDocumentHoldsOneItem)
+{
+    CVantorelDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    CEntity* pFirst = doc.GetFirstItem();
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->m_nId, 1);
+    EXPECT_EQ(pFirst->GetTitle(), "Title001");
+    EXPECT_EQ(pFirst->GetContent(), "Content001");
+    EXPECT_EQ(pFirst->m_bSelected, 1);
+    EXPECT_EQ(pFirst->m_nBack, -1);
+    EXPECT_EQ(doc.m_bank.m_nNextId, 2);
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.m_nLayoutOption, 1);
+    EXPECT_EQ(doc.m_nNumberingOption, 0);
+    EXPECT_EQ(doc.m_bSimpleSpacing, 0);
+    EXPECT_EQ(doc.m_dBoxWidth, 20.0);
+    EXPECT_EQ(doc.GetEntity(1), pFirst);
+    EXPECT_EQ(doc.GetEntity(-1), nullptr) << "the bank is not an entity";
+}
+
+TEST(Document, EveryFlagWriteReachesTheViews)
+{
+    CVantorelDoc doc;
+    CountingObserver view;
+    doc.AddObserver(&view);
+    doc.OnNewDocument();
+    doc.SetModifiedFlag(true);
+    EXPECT_EQ(view.nFlagWrites, 2) << "both FALSE and TRUE clear the caches";
+    Command(doc, [] {});
+    EXPECT_EQ(view.nFlagWrites, 4);
+    doc.UpdateAllViews(true);
+    EXPECT_EQ(view.nRepaints, 1);
+    doc.RemoveObserver(&view);
+    doc.SetModifiedFlag(true);
+    EXPECT_EQ(view.nFlagWrites, 4);
+}
+
+TEST(Document, UndoRestoresTheBankExactlyAndCountsAsModified)
+{
+    CVantorelDoc doc;
+    doc.OnNewDocument();
+    BuildOutline(doc.m_bank, "A\n A1\nB -\n B1\n");
+    const std::string before = DumpOutline(doc.m_bank);
+    const int nNextId = doc.m_bank.m_nNextId;
+
+    Command(doc, [&] {
+        CEntity* pA = FindItem(doc.m_bank, "A");
+        pA->Unlink();
+        pA->SetTitle("gone");
+        doc.m_bank.NewInstance()->LinkAsFirstChild(&doc.m_bank);
+        doc.m_nLayoutOption = 2;
+    });
+    EXPECT_NE(DumpOutline(doc.m_bank), before);
+    ASSERT_TRUE(doc.CanUndo());
+    doc.SetModifiedFlag(false);
+
+    doc.Undo();
+    doc.SetModifiedFlag(true);
+    EXPECT_EQ(DumpOutline(doc.m_bank), before);
+    EXPECT_EQ(doc.m_bank.m_nNextId, nNextId);
+    EXPECT_EQ(doc.m_nLayoutOption, 2) << "options are not part of a snapshot";
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_EQ(doc.m_listRedo.size(), 1u);
+    EXPECT_EQ(doc.m_bank.NewInstance()->m_nId, nNextId) << "the counter came back too";
+}
+
+TEST(Document, ScopeWithoutModificationLeavesNoStep)
+{
+    CVantorelDoc doc;
+    doc.OnNewDocument();
+    Command(doc, [] {});
+    EXPECT_EQ(doc.m_listUndo.size(), 1u);
+    Command(doc, [] {}, false);
+    EXPECT_EQ(doc.m_listUndo.size(), 1u);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST(Document, NestedScopesTakeOneSnapshot)
+{
+    CVantorelDoc doc;
+    doc.OnNewDocument();
+    Command(doc, [&] {
+        Command(doc, [&] { doc.GetFirstItem()->SetTitle("inner"); });
+        EXPECT_EQ(CUndoManager::s_nDepth, 1);
+    });
+    EXPECT_EQ(CUndoManager::s_nDepth, 0);
+    EXPECT_EQ(doc.m_listUndo.size(), 1u);
+    doc.Undo();
+    EXPECT_EQ(doc.GetFirstItem()->GetTitle(), "Title001");
+}
+
+TEST(Document, HistoryKeepsTheTwentyNewestSnapshots)
+{
+    CVantorelDoc doc;
+    doc.OnNewDocument();
+    for (int i = 1; i <= 25; ++i)
+        Command(doc, [&] { doc.GetFirstItem()->SetTitle(CString::Format("after %d", i)); });
+    EXPECT_EQ(doc.m_listUndo.size(), 20u);
+    for (int i = 0; i < 20; ++i)
+        doc.Undo();
+    EXPECT_EQ(doc.GetFirstItem()->GetTitle(), "after 5");
+    EXPECT_FALSE(doc.CanUndo());
+}
+
+TEST(Document, CommandEndingModifiedEmptiesTheRedoList)
+{
+    CVantorelDoc doc;
+    doc.OnNewDocument();
+    Command(doc, [] {});
+    Command(doc, [] {});
+    doc.Undo();
+    doc.Undo();
+    EXPECT_EQ(doc.m_listRedo.size(), 2u);
+    Command(doc, [] {}, false);
+    EXPECT_EQ(doc.m_listRedo.size(), 2u);
+    Command(doc, [] {});
+    EXPECT_TRUE(doc.m_listRedo.empty());
+}
+
+TEST(Document, SnapshotsShareUnchangedBlocks)
+{
+    CVantorelDoc doc;
+    doc.OnNewDocument();
+    for (int i = 0; i < 5000; ++i)
+        doc.m_bank.NewInstance()->InsertAfter(doc.GetFirstItem());
+    Command(doc, [] {});
+    Command(doc, [&] { doc.GetEntity(4000)->SetTitle("edit"); });
+    const CBankSnapshot& newer = doc.m_listUndo[0];
+    const CBankSnapshot& older = doc.m_listUndo[1];
+    ASSERT_EQ(newer.GetBlockCount(), older.GetBlockCount());
+    EXPECT_EQ(newer.CountSharedBlocks(older), newer.GetBlockCount())
+        << "the first command changed nothing, so all blocks are shared";
+    doc.m_listUndo.clear();
+    Command(doc, [&] { doc.GetEntity(4000)->SetTitle("edit 2"); });
+    Command(doc, [] {});
+    EXPECT_EQ(doc.m_listUndo[0].CountSharedBlocks(doc.m_listUndo[1]), doc.m_listUndo[0].GetBlockCount() - 1);
+}
+
+} // namespace

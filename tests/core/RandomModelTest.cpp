@@ -1,0 +1,151 @@
+#include "model/BankInvariants.h"
+#include "model/VantorelDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+namespace {
+
+// Every field of every item, linked or not: two banks with the same dump
+// are the same bank.
+std::string FullDump(const CTreeNodeRootWithBank& bank)
+{
+    std::ostringstream out;
+    out << "first " << bank.m_nFirstChild << " next " << bank.m_nNextId << '\n';
+    for (size_t id = 1; id <= bank.GetItemCount(); ++id) {
+        const CEntity* p = bank.LookupEntity(static_cast<NodeId>(id));
+        out << p->m_nId << (p->IsInstance() ? " I " : " R ") << p->m_nFirstChild << ' ' << p->m_nBack << ' '
+            << p->m_nNext << ' ' << p->m_bSelected << ' ' << int(p->m_bExpanded) << ' ';
+        if (p->IsInstance())
+            out << p->GetTitle().View() << '|';
+        else
+            out << static_cast<const CEntityReference*>(p)->m_nTarget << '|';
+        out << p->GetContent().View() << '\n';
+    }
+    return out.str();
+}
+
+class RandomOutline
+{
+public:
+    explicit RandomOutline(unsigned seed) : m_rng(seed) { m_doc.OnNewDocument(); }
+
+    void Run(int nSteps)
+    {
+        std::vector<std::string> history; // dumps before each kept command, newest last
+        for (int step = 0; step < nSteps; ++step) {
+            if (m_doc.CanUndo() && Pick(6) == 0) {
+                ASSERT_FALSE(history.empty());
+                m_doc.Undo();
+                ASSERT_EQ(FullDump(m_doc.m_bank), history.back()) << "undo at step " << step;
+                history.pop_back();
+            } else {
+                history.push_back(FullDump(m_doc.m_bank));
+                if (history.size() > CVantorelDoc::kMaxUndo)
+                    history.erase(history.begin());
+                CUndoManager scope(&m_doc);
+                Mutate();
+                m_doc.SetModifiedFlag(true);
+            }
+            ASSERT_EQ(m_doc.m_listUndo.size(), history.size());
+            const std::string err = CheckBankInvariants(m_doc.m_bank);
+            ASSERT_EQ(err, "") << "after step " << step;
+        }
+    }
+
+private:
+    size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(m_rng); }
+    CEntity* RandomItem() { return m_doc.GetEntity(static_cast<NodeId>(1 + Pick(m_doc.m_bank.GetItemCount()))); }
+
+    std::vector<CEntity*> LinkedItems()
+    {
+        CNodeList nodes;
+        if (CEntity* pFirst = m_doc.GetFirstItem())
+            pFirst->GetChainList(nodes);
+        std::vector<CEntity*> items;
+        for (CTreeNode* p : nodes)
+            items.push_back(static_cast<CEntity*>(p));
+        return items;
+    }
+
+    // Links an unlinked node at a random valid place of the tree.
+    void LinkSomewhere(CEntity* pItem)
+    {
+        std::vector<CEntity*> linked = LinkedItems();
+        CNodeList subtree;
+        pItem->GetSubtreeList(subtree);
+        auto inSubtree = [&](CEntity* p) { return std::find(subtree.begin(), subtree.end(), p) != subtree.end(); };
+        for (int attempt = 0; attempt < 8 && !linked.empty(); ++attempt) {
+            CEntity* pAnchor = linked[Pick(linked.size())];
+            if (inSubtree(pAnchor))
+                continue;
+            switch (Pick(4)) {
+            case 0: pItem->InsertAfter(pAnchor); return;
+            case 1: pItem->InsertBefore(pAnchor); return;
+            case 2:
+                if (pAnchor->IsInstance()) {
+                    pItem->LinkAsFirstChild(pAnchor);
+                    return;
+                }
+                break;
+            default:
+                if (pAnchor->IsInstance()) {
+                    pItem->LinkAsLastChild(pAnchor);
+                    return;
+                }
+            }
+        }
+        pItem->LinkAsLastChild(&m_doc.m_bank);
+    }
+
+    void Mutate()
+    {
+        switch (Pick(7)) {
+        case 0: LinkSomewhere(m_doc.m_bank.NewInstance()); break;
+        case 1: {
+            CEntity* pTarget = RandomItem();
+            if (pTarget->IsInstance())
+                LinkSomewhere(m_doc.m_bank.NewReference(pTarget));
+            break;
+        }
+        case 2: {
+            std::vector<CEntity*> linked = LinkedItems();
+            if (linked.size() > 1)
+                linked[Pick(linked.size())]->Unlink();
+            break;
+        }
+        case 3: {
+            CEntity* pItem = RandomItem();
+            pItem->Unlink();
+            LinkSomewhere(pItem);
+            break;
+        }
+        case 4: LinkSomewhere(RandomItem()->Duplicate()); break;
+        case 5: {
+            CEntity* pItem = RandomItem();
+            pItem->m_bSelected = static_cast<int>(Pick(2));
+            pItem->m_bExpanded = static_cast<char>(Pick(2));
+            break;
+        }
+        default: RandomItem()->SetContent(CString::Format("c%zu", Pick(1000))); break;
+        }
+    }
+
+    std::mt19937 m_rng;
+    CVantorelDoc m_doc;
+};
+
+TEST(RandomModel, InvariantsHoldAndUndoRestoresExactly)
+{
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        RandomOutline outline(seed);
+        outline.Run(400);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace

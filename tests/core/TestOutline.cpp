@@ -1,0 +1,78 @@
+#include "TestOutline.h"
+
+#include <sstream>
+#include <vector>
+
+void BuildOutline(CTreeNodeRootWithBank& bank, std::string_view spec)
+{
+    std::vector<CEntity*> lastAtDepth;
+    std::istringstream in{std::string(spec)};
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find_first_not_of(' ') == std::string::npos)
+            continue;
+        size_t depth = line.find_first_not_of(' ');
+        std::string rest = line.substr(depth);
+        std::string title = rest.substr(0, rest.find(' '));
+        std::string flags = rest.size() > title.size() ? rest.substr(title.size() + 1) : "";
+
+        CEntity* pItem;
+        if (title[0] == '@') {
+            CEntity* pTarget = FindItem(bank, title.substr(1));
+            pItem = bank.NewReference(pTarget);
+        } else {
+            pItem = bank.NewInstance();
+            pItem->SetTitle(CString(title.c_str()));
+        }
+        pItem->m_bSelected = flags.find('s') != std::string::npos ? 1 : 0;
+        if (flags.find('-') != std::string::npos)
+            pItem->m_bExpanded = 0;
+
+        lastAtDepth.resize(depth + 1, nullptr);
+        if (lastAtDepth[depth])
+            pItem->InsertAfter(lastAtDepth[depth]);
+        else if (depth == 0)
+            pItem->LinkAsLastChild(&bank);
+        else
+            pItem->LinkAsFirstChild(lastAtDepth[depth - 1]);
+        lastAtDepth[depth] = pItem;
+    }
+}
+
+std::string DumpOutline(const CTreeNodeRootWithBank& bank)
+{
+    std::string out;
+    CEntity* pFirst = bank.LookupEntity(bank.m_nFirstChild);
+    if (!pFirst)
+        return out;
+    CNodeList list;
+    pFirst->GetChainList(list);
+    for (CTreeNode* pNode : list) {
+        auto* pItem = static_cast<CEntity*>(pNode);
+        out.append(static_cast<size_t>(pItem->GetDepth()), ' ');
+        if (pItem->IsInstance()) {
+            out += pItem->GetTitle().View();
+        } else {
+            out += '@';
+            CEntity* pTarget = static_cast<CEntityReference*>(pItem)->GetTarget();
+            out += pTarget ? std::string(pTarget->GetTitle().View()) : std::string("?");
+        }
+        std::string flags;
+        if (!pItem->m_bExpanded)
+            flags += '-';
+        if (pItem->m_bSelected)
+            flags += 's';
+        if (!flags.empty())
+            out += ' ' + flags;
+        out += '\n';
+    }
+    return out;
+}
+
+CEntity* FindItem(const CTreeNodeRootWithBank& bank, std::string_view title)
+{
+    for (const CEntityInstance& item : bank.m_mapInstances)
+        if (item.m_strTitle.View() == title)
+            return const_cast<CEntityInstance*>(&item);
+    return nullptr;
+}
