@@ -1,0 +1,153 @@
+#include "interaction/VantorelView.h"
+
+#include "platform/QtDrawContext.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+CVantorelView::CVantorelView(CVantorelDoc* pDoc, QWidget* pParent) : QAbstractScrollArea(pParent), CViewCommands(pDoc)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+}
+
+CVantorelView::~CVantorelView() = default;
+
+// ---- host ----------------------------------------------------------------------
+
+CPoint CVantorelView::GetScrollPosition() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+CRect CVantorelView::GetClientRect() const
+{
+    const QSize size = viewport()->size();
+    return {0, 0, size.width(), size.height()};
+}
+
+void CVantorelView::SetScrollSizes(CSize total)
+{
+    m_sizeTotal = {std::max(total.cx, 0), std::max(total.cy, 0)};
+    UpdateScrollBars();
+}
+
+void CVantorelView::UpdateScrollBars()
+{
+    const QSize client = viewport()->size();
+    // The page is what the window shows; a line a tenth of it, so that the
+    // arrows move by a visible amount at every zoom step.
+    auto apply = [](QScrollBar* pBar, int nTotal, int nClient) {
+        pBar->setRange(0, std::max(0, nTotal - nClient));
+        pBar->setPageStep(std::max(1, nClient));
+        pBar->setSingleStep(std::max(1, nClient / 10));
+    };
+    apply(horizontalScrollBar(), m_sizeTotal.cx, client.width());
+    apply(verticalScrollBar(), m_sizeTotal.cy, client.height());
+}
+
+void CVantorelView::ScrollToPosition(CPoint pt)
+{
+    // The scroll bars keep the value inside their range.
+    horizontalScrollBar()->setValue(pt.x);
+    verticalScrollBar()->setValue(pt.y);
+}
+
+void CVantorelView::InvalidateView(bool)
+{
+    // The viewport fills its background before every paint, so a repaint
+    // always erases.
+    viewport()->update();
+}
+
+std::unique_ptr<IDrawContext> CVantorelView::CreateMeasuringContext()
+{
+    return std::make_unique<CQtDrawContext>(viewport());
+}
+
+// ---- events --------------------------------------------------------------------
+
+void CVantorelView::paintEvent(QPaintEvent* pEvent)
+{
+    QPainter painter(viewport());
+    const CPoint pos = GetScrollPosition();
+    const QRect r = pEvent->rect();
+    const CRect clip{r.left() + pos.x, r.top() + pos.y, r.left() + r.width() + pos.x, r.top() + r.height() + pos.y};
+    CQtDrawContext dc(painter, CQtDrawContext::Surface::Screen, pos, clip);
+    OnDraw(dc, (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0);
+}
+
+void CVantorelView::resizeEvent(QResizeEvent* pEvent)
+{
+    QAbstractScrollArea::resizeEvent(pEvent);
+    UpdateScrollBars();
+    OnSize();
+}
+
+void CVantorelView::wheelEvent(QWheelEvent* pEvent)
+{
+    // The start and end of a touchpad gesture are no turn of the wheel, and a
+    // sideways wheel scrolls as usual.
+    if (pEvent->phase() == Qt::ScrollBegin || pEvent->phase() == Qt::ScrollEnd
+        || (pEvent->angleDelta().y() == 0 && pEvent->angleDelta().x() != 0)) {
+        QAbstractScrollArea::wheelEvent(pEvent);
+        return;
+    }
+    OnMouseWheel(pEvent->angleDelta().y());
+    pEvent->accept();
+}
+
+void CVantorelView::mousePressEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() == Qt::MiddleButton) {
+        OnMButtonDown();
+        pEvent->accept();
+        return;
+    }
+    QAbstractScrollArea::mousePressEvent(pEvent);
+}
+
+void CVantorelView::mouseDoubleClickEvent(QMouseEvent* pEvent)
+{
+    // The second press of a middle double click does not zoom again.
+    if (pEvent->button() == Qt::MiddleButton) {
+        pEvent->accept();
+        return;
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(pEvent);
+}
+
+void CVantorelView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+// ---- printing ------------------------------------------------------------------
+
+bool CVantorelView::PrintOutline(QPrinter& printer)
+{
+    OnBeginPrinting();
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        OnEndPrinting();
+        return false;
+    }
+    const QSize page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    const CRect rectDraw{0, 0, page.width(), page.height()};
+    {
+        CQtDrawContext dc(painter, CQtDrawContext::Surface::Printer, {0, 0}, rectDraw);
+        OnPrint(dc, rectDraw);
+    }
+    const bool bOk = painter.end();
+    OnEndPrinting();
+    return bOk;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "interaction/ViewCommands.h"
+
+#include <QAbstractScrollArea>
+
+class QPrinter;
+
+// The outline window: a scroll area whose viewport shows one outline view of
+// a document. It supplies what the view needs of a window (scrolling, the
+// client area, repainting, a measuring context) and turns Qt's events into
+// the view's. Keys, the in-place editor and the mouse's left button are
+// added by overriding the event handlers below.
+class CVantorelView : public QAbstractScrollArea, public CViewCommands
+{
+    Q_OBJECT
+
+public:
+    explicit CVantorelView(CVantorelDoc* pDoc, QWidget* pParent = nullptr);
+    ~CVantorelView() override;
+
+    // Prints the single page that holds the whole outline on printer (a
+    // printer, a PDF file or the print preview). False when the printer
+    // cannot be opened.
+    bool PrintOutline(QPrinter& printer);
+
+    // The scroll range's total size as the view last set it.
+    CSize GetTotalSize() const { return m_sizeTotal; }
+
+    // ---- host of the outline view ------------------------------------------
+    CPoint GetScrollPosition() const override;
+    CRect GetClientRect() const override;
+
+protected:
+    void SetScrollSizes(CSize total) override;
+    void ScrollToPosition(CPoint pt) override;
+    void InvalidateView(bool bErase) override;
+    std::unique_ptr<IDrawContext> CreateMeasuringContext() override;
+
+    // ---- events ------------------------------------------------------------
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void UpdateScrollBars();
+
+    CSize m_sizeTotal;
+};
