@@ -22,3 +22,5 @@ void CViewCommands::OnEditPaste()
     if (IsEditorOpen())
         SendToEditor(EditorCommand::Paste);
 }
+
+void CViewCommands::OnPasteAsReference() {}

@@ -1,6 +1,9 @@
 #include "interaction/ViewCommands.h"
 
-CViewCommands::CViewCommands(CVantorelDoc* pDoc) : COutlineView(pDoc) {}
+CViewCommands::CViewCommands(CVantorelDoc* pDoc) : COutlineView(pDoc)
+{
+    InitKeyMaps();
+}
 
 CViewCommands::~CViewCommands() = default;
 

@@ -2,6 +2,9 @@
 
 #include "view/OutlineView.h"
 
+#include <array>
+#include <map>
+
 // The commands of one outline window without the window: what the menus,
 // the keys and the mouse ask of the view. Nothing here needs a widget, so
 // every command runs and is tested on a view with fixed metrics.
@@ -20,10 +23,56 @@ public:
     void OnEditPaste();
     bool OnUpdateEditPaste() const;
 
+    // ---- keys ------------------------------------------------------------------
+    using KeyCommand = void (CViewCommands::*)();
+    // Index shift + 2 x ctrl; keyed by virtual-key code (interaction/VirtualKeys.h).
+    std::array<std::map<unsigned, KeyCommand>, 4> m_keyMaps;
+    // Runs the bound command as one undo step followed by a refresh. False
+    // for an unbound key, which then has no effect at all.
+    bool OnKeyDown(unsigned nChar, bool bCtrl, bool bShift);
+
+    // Selection, navigation and folding.
+    void OnSelectFirst();
+    void OnSelectLast();
+    void OnSelectUp();
+    void OnSelectDown();
+    void OnSelectLeft();
+    void OnSelectRight();
+    void OnToggleExpand();
+    void OnExpandItem();
+    void OnExpandBranch();
+    void OnCollapseBranch();
+    void OnToggleLayout();
+    void OnToggleNumbering();
+    void OnToggleSpacing();
+
+    // Structural editing.
+    void OnInsertItem();
+    void OnMoveItemUp();
+    void OnMoveItemDown();
+    void OnMoveItemLeft();
+    void OnMoveItemRight();
+    void OnDeleteItems();
+    void IndentItem(CEntity* pItem);
+    // Takes an unlinked item out of the document for good; an item that a
+    // reference copy still shows moves into that copy's place instead.
+    void DeleteItem(CEntity* pItem);
+
+    // In-place editor, find and paste as reference copy.
+    void OnEditTitle();
+    void OnEditContent();
+    void OnFind();
+    void OnPasteAsReference();
+
 protected:
     // The text operations the in-place editor offers the Edit menu.
     enum class EditorCommand { Undo, Cut, Copy, Paste };
     // The window answers these once it has an in-place editor.
     virtual bool IsEditorOpen() const { return false; }
     virtual void SendToEditor(EditorCommand) {}
+
+private:
+    void InitKeyMaps();
+    void SelectOnly(CEntity* pTarget);
+    void SetBranchExpanded(char bExpanded);
 };

@@ -1,0 +1,401 @@
+#include "interaction/ViewCommands.h"
+#include "interaction/VirtualKeys.h"
+
+#include <algorithm>
+
+// ---- key dispatch ----------------------------------------------------------
+
+void CViewCommands::InitKeyMaps()
+{
+    auto& plain = m_keyMaps[0];
+    plain[VK_RETURN] = &CViewCommands::OnInsertItem;
+    plain[VK_HOME] = &CViewCommands::OnSelectFirst;
+    plain[VK_END] = &CViewCommands::OnSelectLast;
+    plain[VK_UP] = &CViewCommands::OnSelectUp;
+    plain[VK_DOWN] = &CViewCommands::OnSelectDown;
+    plain[VK_LEFT] = &CViewCommands::OnSelectLeft;
+    plain[VK_RIGHT] = &CViewCommands::OnSelectRight;
+    plain[VK_F2] = &CViewCommands::OnEditTitle;
+    plain[VK_F3] = &CViewCommands::OnFind;
+    plain[VK_DELETE] = &CViewCommands::OnDeleteItems;
+    plain['E'] = &CViewCommands::OnToggleExpand;
+    plain['G'] = &CViewCommands::OnToggleLayout;
+    plain['I'] = &CViewCommands::OnToggleNumbering;
+    plain['W'] = &CViewCommands::OnToggleSpacing;
+    plain[VK_MULTIPLY] = &CViewCommands::OnExpandBranch;
+    plain[VK_ADD] = &CViewCommands::OnExpandItem;
+    plain[VK_SUBTRACT] = &CViewCommands::OnCollapseBranch;
+    m_keyMaps[1][VK_F2] = &CViewCommands::OnEditContent;
+    auto& ctrl = m_keyMaps[2];
+    ctrl[VK_UP] = &CViewCommands::OnMoveItemUp;
+    ctrl[VK_DOWN] = &CViewCommands::OnMoveItemDown;
+    ctrl[VK_LEFT] = &CViewCommands::OnMoveItemLeft;
+    ctrl[VK_RIGHT] = &CViewCommands::OnMoveItemRight;
+    m_keyMaps[3]['V'] = &CViewCommands::OnPasteAsReference;
+}
+
+bool CViewCommands::OnKeyDown(unsigned nChar, bool bCtrl, bool bShift)
+{
+    const auto& map = m_keyMaps[(bShift ? 1 : 0) + 2 * (bCtrl ? 1 : 0)];
+    auto it = map.find(nChar);
+    if (it == map.end())
+        return false;
+    CUndoManager scope(m_pDoc);
+    (this->*(it->second))();
+    RefreshLayout();
+    m_pDoc->SetModifiedFlag(true);
+    return true;
+}
+
+// ---- selection and navigation ----------------------------------------------
+
+void CViewCommands::SelectOnly(CEntity* pTarget)
+{
+    if (!pTarget)
+        return;
+    DeselectAll();
+    pTarget->m_bSelected = 1;
+}
+
+void CViewCommands::OnSelectFirst()
+{
+    DeselectAll();
+    if (CEntity* pFirst = m_pDoc->GetFirstItem())
+        pFirst->m_bSelected = 1;
+}
+
+void CViewCommands::OnSelectLast()
+{
+    DeselectAll();
+    if (CEntity* pFirst = m_pDoc->GetFirstItem())
+        static_cast<CEntity*>(pFirst->GetLastSibling())->GetLastVisibleDescendant(-1)->m_bSelected = 1;
+}
+
+void CViewCommands::OnSelectUp()
+{
+    CEntity* pCur = GetCurrentItem();
+    if (!pCur)
+        return;
+    if (m_nLayout == 1) {
+        SelectOnly(pCur->GetParentEntity());
+    } else if (CEntity* pPrev = pCur->GetPrevSiblingEntity()) {
+        SelectOnly(pPrev->GetLastVisibleDescendant(-1));
+    } else {
+        SelectOnly(pCur->GetParentEntity());
+    }
+}
+
+void CViewCommands::OnSelectDown()
+{
+    CEntity* pCur = GetCurrentItem();
+    if (!pCur)
+        return;
+    if (m_nLayout == 1) {
+        CEntity* pChild = pCur->GetFirstVisibleChild();
+        if (!pChild)
+            return;
+        // The last child whose box begins at or left of the current box.
+        const int nLeft = FindItemRect(pCur, {0, 0}).GetBounds().left;
+        CEntity* pCandidate = pChild;
+        for (CEntity* p = pChild; p; p = p->GetNextSibling()) {
+            if (nLeft < FindItemRect(p, {0, 0}).GetBounds().left)
+                break;
+            pCandidate = p;
+        }
+        SelectOnly(pCandidate);
+        return;
+    }
+    if (CEntity* pChild = pCur->GetFirstVisibleChild())
+        SelectOnly(pChild);
+    else if (CEntity* pNext = pCur->GetNextSibling())
+        SelectOnly(pNext);
+    else
+        SelectOnly(static_cast<CEntity*>(pCur->GetAncestorNextSibling()));
+}
+
+void CViewCommands::OnSelectLeft()
+{
+    CEntity* pCur = GetCurrentItem();
+    if (!pCur)
+        return;
+    if (m_nLayout == 1) {
+        SelectOnly(pCur->GetPrevSiblingUpward());
+    } else if (pCur->IsExpanded()) {
+        pCur->m_bExpanded = 0;
+    } else {
+        SelectOnly(pCur->GetParentEntity());
+    }
+}
+
+void CViewCommands::OnSelectRight()
+{
+    CEntity* pCur = GetCurrentItem();
+    if (!pCur)
+        return;
+    if (m_nLayout == 1) {
+        SelectOnly(pCur->GetNextSiblingUpward());
+    } else if (!pCur->IsExpanded()) {
+        pCur->m_bExpanded = 1;
+    } else {
+        SelectOnly(pCur->GetFirstVisibleChild());
+    }
+}
+
+// ---- folding and view options -----------------------------------------------
+
+void CViewCommands::OnToggleExpand()
+{
+    if (CEntity* pCur = GetCurrentItem())
+        pCur->m_bExpanded = pCur->IsExpanded() ? 0 : 1;
+}
+
+void CViewCommands::OnExpandItem()
+{
+    if (CEntity* pCur = GetCurrentItem())
+        pCur->m_bExpanded = 1;
+}
+
+void CViewCommands::SetBranchExpanded(char bExpanded)
+{
+    CEntity* pCur = GetCurrentItem();
+    if (!pCur)
+        return;
+    CNodeList branch;
+    pCur->GetSubtreeList(branch);
+    for (CTreeNode* pNode : branch)
+        static_cast<CEntity*>(pNode)->m_bExpanded = bExpanded;
+}
+
+void CViewCommands::OnExpandBranch()
+{
+    SetBranchExpanded(1);
+}
+
+void CViewCommands::OnCollapseBranch()
+{
+    SetBranchExpanded(0);
+}
+
+void CViewCommands::OnToggleLayout()
+{
+    m_pDoc->m_nLayoutOption = m_nLayout + 1;
+    m_nLayout = m_pDoc->m_nLayoutOption & 1;
+}
+
+void CViewCommands::OnToggleNumbering()
+{
+    m_pDoc->m_nNumberingOption = (m_pDoc->m_nNumberingOption & 1) + 1;
+}
+
+void CViewCommands::OnToggleSpacing()
+{
+    m_pDoc->m_bSimpleSpacing = m_pDoc->m_bSimpleSpacing ? 0 : 1;
+}
+
+// ---- structural editing -----------------------------------------------------
+
+void CViewCommands::OnInsertItem()
+{
+    CEntity* pCur = GetCurrentItem();
+    if (!pCur)
+        return;
+    DeselectAll();
+    CEntityInstance* pNew = m_pDoc->m_bank.NewInstance();
+    if (m_nLayout == 0 && pCur->GetFirstVisibleChild())
+        pNew->LinkAsFirstChild(pCur);
+    else
+        pNew->InsertAfter(pCur);
+    ClearLayoutCache();
+}
+
+namespace {
+
+// The x of the middle of the number and marker cells: where the item stands
+// in its row.
+int AnchorX(const CDrawRect& rects)
+{
+    const CRect u = CRect::Union(rects.m_rectNumber, rects.m_rectMarker);
+    return u.left + (u.right - u.left) / 2;
+}
+
+} // namespace
+
+void CViewCommands::OnMoveItemUp()
+{
+    CEntity* pCur = GetCurrentItem();
+    if (!pCur)
+        return;
+    if (m_nLayout == 1) {
+        CEntity* pParent = pCur->GetParentEntity();
+        if (!pParent)
+            return;
+        const int nCurX = AnchorX(FindItemRect(pCur, {0, 0}));
+        const int nParentX = AnchorX(FindItemRect(pParent, {0, 0}));
+        pCur->Unlink();
+        if (nCurX < nParentX)
+            pCur->InsertBefore(pParent);
+        else
+            pCur->InsertAfter(pParent);
+        return;
+    }
+    CEntity* pTarget = nullptr;
+    if (CEntity* pPrev = pCur->GetPrevSiblingEntity())
+        pTarget = pPrev->GetLastVisibleDescendant(-1);
+    else
+        pTarget = pCur->GetParentEntity();
+    if (!pTarget)
+        return;
+    pCur->Unlink();
+    pCur->InsertBefore(pTarget);
+}
+
+void CViewCommands::OnMoveItemDown()
+{
+    CEntity* pCur = GetCurrentItem();
+    if (!pCur)
+        return;
+    if (m_nLayout == 1) {
+        if (CEntity* pPrev = pCur->GetPrevSiblingEntity(); pPrev && pPrev->IsInstance()) {
+            pCur->Unlink();
+            pCur->LinkAsLastChild(pPrev);
+        } else if (CEntity* pNext = pCur->GetNextSibling(); pNext && pNext->IsInstance()) {
+            pCur->Unlink();
+            pCur->LinkAsFirstChild(pNext);
+        }
+        return;
+    }
+    CEntity* pTarget = pCur->GetNextSibling();
+    if (!pTarget)
+        pTarget = static_cast<CEntity*>(pCur->GetAncestorNextSibling());
+    if (!pTarget)
+        return;
+    pCur->Unlink();
+    if (pTarget->GetFirstVisibleChild())
+        pCur->LinkAsFirstChild(pTarget);
+    else
+        pCur->InsertAfter(pTarget);
+}
+
+void CViewCommands::OnMoveItemLeft()
+{
+    CEntity* pCur = GetCurrentItem();
+    if (!pCur)
+        return;
+    if (m_nLayout == 1) {
+        CEntity* pTarget = pCur->GetPrevSiblingEntity();
+        if (!pTarget)
+            pTarget = pCur->GetParentEntity();
+        if (!pTarget)
+            return;
+        pCur->Unlink();
+        pCur->InsertBefore(pTarget);
+        return;
+    }
+    CEntity* pParent = pCur->GetParentEntity();
+    if (!pParent)
+        return;
+    pCur->Unlink();
+    pCur->InsertAfter(pParent);
+}
+
+void CViewCommands::OnMoveItemRight()
+{
+    CEntity* pCur = GetCurrentItem();
+    if (!pCur)
+        return;
+    if (m_nLayout == 1) {
+        CEntity* pTarget = pCur->GetNextSibling();
+        if (!pTarget)
+            pTarget = pCur->GetParentEntity();
+        if (!pTarget)
+            return;
+        pCur->Unlink();
+        pCur->InsertAfter(pTarget);
+        return;
+    }
+    IndentItem(pCur);
+}
+
+void CViewCommands::IndentItem(CEntity* pItem)
+{
+    for (CEntity* pOuter = pItem; pOuter; pOuter = pOuter->GetParentEntity()) {
+        if (CEntity* pPrev = pOuter->GetPrevSiblingEntity()) {
+            if (pPrev->IsExpanded()) {
+                pOuter->Unlink();
+                pOuter->LinkAsLastChild(pPrev);
+            }
+            return;
+        }
+    }
+}
+
+void CViewCommands::OnDeleteItems()
+{
+    CEntityList selection;
+    GetSelection(selection);
+    for (auto it = selection.rbegin(); it != selection.rend(); ++it) {
+        CEntity* pItem = *it;
+        CEntity* pPrev = pItem->GetPrevSiblingEntity();
+        CEntity* pParent = pItem->GetParentEntity();
+        CEntity* pNext = pItem->GetNextSibling();
+        if (!pNext && !pPrev && !pParent)
+            continue; // the only top-level item stays
+
+        CEntity* pSelect = pNext;
+        if (!pSelect && m_nLayout == 0)
+            pSelect = static_cast<CEntity*>(pItem->GetAncestorNextSibling());
+        if (!pSelect && pPrev)
+            pSelect = m_nLayout == 0 ? pPrev->GetLastVisibleDescendant(-1) : pPrev;
+        if (!pSelect)
+            pSelect = pParent;
+        pSelect->m_bSelected = 1;
+
+        pItem->Unlink();
+        DeleteItem(pItem);
+        ClearLayoutCache();
+    }
+}
+
+void CViewCommands::DeleteItem(CEntity* pItem)
+{
+    // Each item of the deleted branch, in pre-order, either takes the place of
+    // its first reference copy left in the tree (bringing its branch along) or
+    // leaves the tree, its children then handled the same way. A stack on the
+    // heap keeps that order without recursing down the branch.
+    // Most deletions touch no item that a reference copy names; they skip the
+    // walk over the whole outline.
+    std::vector<char> referenced(m_pDoc->m_bank.GetItemCount() + 1, 0);
+    for (const CEntityReference& ref : m_pDoc->m_bank.m_mapReferences)
+        if (ref.m_nTarget > 0 && static_cast<size_t>(ref.m_nTarget) < referenced.size())
+            referenced[static_cast<size_t>(ref.m_nTarget)] = 1;
+
+    std::vector<CEntity*> pending{pItem};
+    while (!pending.empty()) {
+        CEntity* pDeleted = pending.back();
+        pending.pop_back();
+        pDeleted->Unlink();
+
+        CEntityReference* pFirstRef = nullptr;
+        if (CEntity* pFirst = m_pDoc->GetFirstItem(); pFirst && referenced[static_cast<size_t>(pDeleted->m_nId)]) {
+            CNodeList tree;
+            pFirst->GetChainList(tree);
+            for (CTreeNode* pNode : tree) {
+                auto* pEntity = static_cast<CEntity*>(pNode);
+                if (!pEntity->IsInstance() && static_cast<CEntityReference*>(pEntity)->GetTarget() == pDeleted) {
+                    pFirstRef = static_cast<CEntityReference*>(pEntity);
+                    break;
+                }
+            }
+        }
+        if (pFirstRef) {
+            pDeleted->CopyAttributes(pFirstRef);
+            pDeleted->InsertAfter(pFirstRef);
+            pFirstRef->Unlink();
+            continue;
+        }
+        CNodeList children;
+        pDeleted->GetChildList(children);
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back(static_cast<CEntity*>(*it));
+    }
+}
