@@ -1,17 +1,9 @@
-#include "model/Cp932.h"
-#include "model/VantorelDoc.h"
-
-#include <QApplication>
-#include <QLabel>
+#include "app/VantorelApp.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    CVantorelDoc doc;
-    doc.OnNewDocument();
-    QLabel label(QStringLiteral("Vantorel: ") + Cp932::ToUnicode(doc.GetFirstItem()->GetTitle()));
-    label.setWindowTitle(QStringLiteral("Vantorel"));
-    label.resize(320, 120);
-    label.show();
+    CVantorelApp app(argc, argv);
+    if (!app.InitInstance(app.arguments().mid(1)))
+        return app.ExitCode();
     return app.exec();
 }

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/RecentFileList.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CChildFrame;
+class CVantorelDoc;
+class IUserPrompts;
+class QMdiArea;
+
+// Our own document management in place of a framework's template: creates
+// and names documents, opens and saves them, gives each its windows, and
+// destroys a document with its last window.
+class CDocManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    CDocManager(QMdiArea* pMdiArea, IUserPrompts* pPrompts, CRecentFileList* pRecent);
+    ~CDocManager() override;
+
+    // File New: a document with its first item, named Vantorel1, 2, ...
+    CVantorelDoc* OnFileNew();
+    // File Open: asks for a file.
+    void OnFileOpen();
+    // Opens strPath in a window, or brings forward the window already showing
+    // it. Shows the error and gives null when the file cannot be read.
+    CVantorelDoc* OpenDocumentFile(const QString& strPath);
+    // Opens the recent file nIndex; an entry that fails is dropped.
+    void OpenRecentFile(int nIndex);
+
+    // Reads a file into a new document without a window (printing from the
+    // command line). Null with strError set on failure.
+    std::unique_ptr<CVantorelDoc> LoadDocument(const QString& strPath, QString& strError);
+
+    // Save writes to the document's file, asking for one if it has none;
+    // Save As always asks. False if nothing was written.
+    bool DoFileSave(CVantorelDoc* pDoc);
+    bool DoSave(CVantorelDoc* pDoc, bool bReplace);
+    // Asks whether to save a modified document; false when the user cancels
+    // or the save fails.
+    bool SaveModified(CVantorelDoc* pDoc);
+    bool SaveAllModified();
+    // File Close: asks to save, then closes every window of the document.
+    void OnFileClose(CVantorelDoc* pDoc);
+    // Closes every window without asking (after SaveAllModified).
+    void CloseAllDocuments();
+
+    // Window > New Window.
+    CChildFrame* CreateNewFrame(CVantorelDoc* pDoc);
+
+    std::vector<CVantorelDoc*> GetDocuments() const;
+    std::vector<CChildFrame*> GetFrames(const CVantorelDoc* pDoc) const;
+    CRecentFileList& GetRecentFiles() { return *m_pRecent; }
+
+    // ---- called by the frames ---------------------------------------------
+    bool CanCloseFrame(CChildFrame* pFrame);
+    void FrameDestroyed(CChildFrame* pFrame);
+
+signals:
+    // A document was opened, saved, renamed or closed: titles and menus may
+    // have to follow.
+    void DocumentsChanged();
+
+private:
+    struct CDocRecord
+    {
+        std::unique_ptr<CVantorelDoc> pDoc;
+        std::vector<CChildFrame*> frames;
+    };
+    CDocRecord* FindRecord(const CVantorelDoc* pDoc);
+    const CDocRecord* FindRecord(const CVantorelDoc* pDoc) const;
+    CVantorelDoc* AddDocument(std::unique_ptr<CVantorelDoc> pDoc);
+    void UpdateFrameTitles(const CVantorelDoc* pDoc);
+
+    QMdiArea* m_pMdiArea;
+    IUserPrompts* m_pPrompts;
+    CRecentFileList* m_pRecent;
+    std::vector<std::unique_ptr<CDocRecord>> m_docs;
+    int m_nUntitledCount = 0;
+};

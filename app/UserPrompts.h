@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The questions and messages the shell puts to the user. Behind an interface
+// so that tests answer them without a modal loop.
+class IUserPrompts
+{
+public:
+    enum class SaveAnswer { Save, Discard, Cancel };
+
+    virtual ~IUserPrompts() = default;
+    // An error in a message box with the warning icon.
+    virtual void ShowError(const QString& strText) = 0;
+    // "Save changes to <name>?" with Yes, No and Cancel.
+    virtual SaveAnswer AskToSave(const QString& strDocName) = 0;
+    // Empty when the user cancels.
+    virtual QString GetOpenFileName() = 0;
+    virtual QString GetSaveFileName(const QString& strProposed) = 0;
+};
+
+// The real dialogs, owned by the main window.
+class CDialogPrompts : public IUserPrompts
+{
+public:
+    explicit CDialogPrompts(QWidget* pParent) : m_pParent(pParent) {}
+    void ShowError(const QString& strText) override;
+    SaveAnswer AskToSave(const QString& strDocName) override;
+    QString GetOpenFileName() override;
+    QString GetSaveFileName(const QString& strProposed) override;
+
+private:
+    QWidget* m_pParent;
+};
+
+// The filter of the open and save dialogs, from the document string.
+QString DocumentFileFilter();

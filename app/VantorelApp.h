@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QApplication>
+
+#include <memory>
+
+class CMainFrame;
+
+// The application: settings under the program's key, the main window, and
+// the command line carried out at start-up.
+class CVantorelApp : public QApplication
+{
+    Q_OBJECT
+
+public:
+    CVantorelApp(int& argc, char** argv);
+    ~CVantorelApp() override;
+
+    // Start-up with the arguments after the program's name. False when the
+    // program is to end at once, with ExitCode() as its status (printing from
+    // the command line ends here too).
+    bool InitInstance(const QStringList& args);
+    int ExitCode() const { return m_nExitCode; }
+
+    CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+
+private:
+    bool PrintFromCommandLine(const QString& strFile, const QString& strPdfPath);
+
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    int m_nExitCode = 0;
+};
