@@ -39,6 +39,13 @@ public:
     // Draws from the current position to (x, y), leaving out the end point.
     virtual void LineTo(int x, int y) = 0;
 
+    // True when the extent of a text of printable ASCII is the sum of the
+    // extents of its pieces and every text is as tall as any other (a
+    // fixed-pitch font measured in whole pixels per character). The layout
+    // then measures outline numbers piece by piece instead of building them,
+    // which keeps very deep outlines linear.
+    virtual bool HasAdditiveExtents() const { return false; }
+
     virtual bool IsPrinting() const { return false; }
     // The part of the surface that needs painting; drawing outside it may be
     // skipped (the picture inside stays the same).

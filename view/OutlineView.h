@@ -4,10 +4,15 @@
 #include "view/DrawContext.h"
 #include "view/Geometry.h"
 
+#include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
 #include <vector>
+
+class CLayoutCache;
+struct CPoint64;
+struct CRect64;
+struct CItemRects;
 
 // The layout record of one item: number, marker, title and content
 // rectangles in document coordinates.
@@ -78,8 +83,9 @@ public:
     // Paints the whole view: zoom guard, font, layout with painting, frames,
     // scroll sizes. bLeftButtonDown is the state of the mouse's left button.
     void OnDraw(IDrawContext& dc, bool bLeftButtonDown);
-    // Prints or previews the single fitted page into rectDraw.
-    void OnPrint(IDrawContext& dc, const CRect& rectDraw);
+    // Prints or previews the single fitted page into rectDraw. A context that
+    // is not printing gets a screen paint (with the mouse button state given).
+    void OnPrint(IDrawContext& dc, const CRect& rectDraw, bool bLeftButtonDown = false);
     void OnBeginPrinting();
     void OnEndPrinting();
 
@@ -129,25 +135,33 @@ protected:
     // A context on the view's window with no outline font selected yet.
     virtual std::unique_ptr<IDrawContext> CreateMeasuringContext() = 0;
 
+    // Shows the west-east sizing cursor while the box width is dragged; the
+    // window overrides it.
+    virtual void ShowWidthCursor() {}
+
     void DocumentModifiedFlagWritten() override { ClearLayoutCache(); }
     void DocumentNeedsRepaint(bool bErase) override { InvalidateView(bErase); }
 
     CVantorelDoc* m_pDoc;
 
-    // Layout caches, keyed by item identity; each entry keeps the origin it
-    // was computed for.
-    struct ItemRectEntry
-    {
-        CPoint origin;
-        CDrawRect rects;
-    };
-    struct BoundsEntry
-    {
-        CPoint origin;
-        CRect bounds;
-    };
-    std::map<const CEntity*, ItemRectEntry> m_mapItemRects;
-    std::map<const CEntity*, BoundsEntry> m_mapChainBounds;
-    std::map<const CEntity*, BoundsEntry> m_mapSubtreeBounds;
-    std::map<int, int> m_mapRowHeights;
+private:
+    friend class CLayoutCache;
+
+    // The rectangles of an item measured afresh, painted when bDraw is set.
+    CDrawRect DrawItem(IDrawContext& dc, int nLayout, int x, int y, CEntity* pItem, bool bDraw);
+    CRect64 LayoutChain64(IDrawContext& dc, CPoint64 o, CEntity* pItem, bool bDraw, int nLayout);
+    // How far LayoutAll moves a chart right so that its leftmost pixel is at 0.
+    int64_t ChartShift(IDrawContext& dc, CEntity* pTop);
+    CDrawRect FindItemRectOn(IDrawContext& dc, CEntity* pItem, CPoint ptOffset);
+    // Paints an item's subtree (and with bChain its following siblings' too)
+    // at o, items before their descendants, connectors after them.
+    void PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool bChain, int nLayout);
+    void PaintItem(IDrawContext& dc, int nLayout, CEntity* pItem, const CItemRects& rects, CPoint64 o);
+    void PaintConnectors(IDrawContext& dc, CEntity* pItem, CPoint64 o, bool bDocumentPositions);
+
+    // The layout caches of this view: per item (by id) the rectangles, the
+    // bounds of its chain and the offsets of its first child and next
+    // sibling, all relative to the item's origin, plus the row heights. A
+    // result for another origin is the stored one moved there.
+    std::unique_ptr<CLayoutCache> m_pCache;
 };

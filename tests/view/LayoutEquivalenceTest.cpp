@@ -1,0 +1,159 @@
+// The fast layout against the plain recursive one, on random small outlines:
+// every rectangle, origin, bound, contour, hit and painted call must agree.
+
+#include "FakeHostView.h"
+#include "ReferenceLayout.h"
+#include "ViewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+std::string RandomText(std::mt19937& rng, bool bContent)
+{
+    static const char* const s_pieces[] = {"a", "bc", "\x82\xa0", "&", "1", "xyz", " ", "\x93\xfa"};
+    std::string s;
+    const int n = static_cast<int>(rng() % (bContent ? 14 : 7));
+    for (int i = 0; i < n; ++i) {
+        if (bContent && rng() % 5 == 0)
+            s += rng() % 3 == 0 ? "\r\n" : "\n";
+        else
+            s += s_pieces[rng() % 8];
+    }
+    return s;
+}
+
+// Items hang under random earlier items; some folded, some reference copies
+// (of visible, hidden or missing targets), some selected.
+void BuildRandomOutline(CVantorelDoc& doc, unsigned nSeed)
+{
+    std::mt19937 rng(nSeed);
+    CTreeNodeRootWithBank& bank = doc.m_bank;
+    std::vector<CEntity*> items;
+    const int n = 1 + static_cast<int>(rng() % 11);
+    for (int i = 0; i < n; ++i) {
+        CEntity* pItem;
+        if (!items.empty() && rng() % 6 == 0)
+            pItem = bank.NewReference(rng() % 8 == 0 ? nullptr : items[rng() % items.size()]);
+        else
+            pItem = bank.NewInstance();
+        pItem->SetTitle(CString(RandomText(rng, false)));
+        pItem->SetContent(CString(RandomText(rng, true)));
+        pItem->m_bSelected = rng() % 3 == 0 ? 1 : 0;
+        pItem->m_bExpanded = rng() % 5 == 0 ? 0 : 1;
+        if (items.empty() || rng() % 4 == 0)
+            pItem->LinkAsLastChild(&bank);
+        else
+            pItem->LinkAsLastChild(items[rng() % items.size()]);
+        items.push_back(pItem);
+    }
+}
+
+struct Config
+{
+    int nLayout;
+    int nNumbers;
+    int bSimple;
+    int nZoom;
+    double dBoxWidth;
+};
+
+const Config kConfigs[] = {
+    {0, 0, 0, 0, 20.0}, {0, 1, 0, 0, 20.0}, {0, 1, 0, -1, 20.0}, {0, 0, 1, 1, 20.0},
+    {1, 0, 0, 0, 20.0}, {1, 1, 0, 0, 20.0}, {1, 0, 1, 0, 20.0},  {1, 1, 1, 0, 20.0},
+    {1, 0, 0, -1, 7.5}, {1, 1, 1, 1, 3.0},  {1, 0, 0, 0, 2.0},   {1, 1, 1, -1, 20.125},
+};
+
+class LayoutEquivalence : public ::testing::TestWithParam<unsigned>
+{
+};
+
+TEST_P(LayoutEquivalence, FastLayoutEqualsPlainRecursion)
+{
+    for (const Config& config : kConfigs) {
+        SCOPED_TRACE("layout " + std::to_string(config.nLayout) + " numbers " + std::to_string(config.nNumbers)
+                     + " simple " + std::to_string(config.bSimple) + " zoom " + std::to_string(config.nZoom)
+                     + " box " + std::to_string(config.dBoxWidth));
+        CVantorelDoc doc;
+        BuildRandomOutline(doc, GetParam());
+        doc.m_nNumberingOption = config.nNumbers;
+        doc.m_bSimpleSpacing = config.bSimple;
+        doc.m_dBoxWidth = config.dBoxWidth;
+        CFakeHostView view(&doc);
+        view.m_nLayout = config.nLayout;
+        view.m_nZoom = config.nZoom;
+        const int nLayout = config.nLayout;
+
+        CFixedDrawContext dc;
+        CZoomFont font(dc, config.nZoom);
+        CReferenceLayout ref(doc, dc, nLayout);
+        CEntity* pTop = doc.GetFirstItem();
+
+        ASSERT_EQ(view.GetOutlineBounds(), ref.All(nLayout, pTop, false));
+        for (int d = 0; d < 6; ++d)
+            EXPECT_EQ(view.GetRowHeight(dc, d), ref.RowHeight(d)) << "depth " << d;
+
+        CEntityList visible;
+        pTop->GetVisibleChainList(visible, nullptr);
+        for (CEntity* pItem : visible) {
+            SCOPED_TRACE("item " + std::to_string(pItem->m_nId));
+            EXPECT_EQ(view.GetNumberText(pItem), ref.Number(pItem));
+            EXPECT_EQ(view.FindItemRect(pItem, {0, 0}), ref.FindRect(pItem, {0, 0}));
+            EXPECT_EQ(view.FindItemRect(pItem, {-7, 13}), ref.FindRect(pItem, {-7, 13}));
+            const CPoint o{100, 50};
+            EXPECT_EQ(view.LayoutSubtree(dc, o, pItem, false, nLayout), ref.Subtree(o, pItem, false, nLayout));
+            EXPECT_EQ(view.LayoutChain(dc, o, pItem, false, nLayout), ref.Chain(o, pItem, false, nLayout));
+            EXPECT_EQ(view.GetFirstChildOrigin(dc, o.x, o.y, pItem, nLayout),
+                      ref.FirstChildOrigin(o.x, o.y, pItem, nLayout));
+            EXPECT_EQ(view.GetNextSiblingOrigin(dc, o.x, o.y, pItem, nLayout),
+                      ref.NextSiblingOrigin(o.x, o.y, pItem, nLayout));
+            EXPECT_EQ(view.FindItemOrigin(dc, pItem, pTop, nLayout, 3, 4),
+                      ref.FindOrigin(pItem, pTop, nLayout, 3, 4));
+            if (nLayout == 1) {
+                EXPECT_EQ(view.GetLastChildOrigin(dc, pItem, 30, 40), ref.LastChildOrigin(pItem, 30, 40));
+                for (int nLevel = 1; nLevel <= 3; ++nLevel) {
+                    EXPECT_EQ(view.GetLeftContour(dc, pItem, nLevel, 30, 40), ref.LeftContour(pItem, nLevel, 30, 40));
+                    EXPECT_EQ(view.GetRightContour(dc, pItem, nLevel, 30, 40),
+                              ref.RightContour(pItem, nLevel, 30, 40));
+                }
+            }
+        }
+
+        // Items in folded branches or under reference copies are not found:
+        // both searches end at the same place.
+        CNodeList all;
+        pTop->GetChainList(all);
+        for (CTreeNode* pNode : all) {
+            auto* pItem = static_cast<CEntity*>(pNode);
+            if (std::find(visible.begin(), visible.end(), pItem) == visible.end()) {
+                EXPECT_EQ(view.FindItemRect(pItem, {0, 0}), ref.FindRect(pItem, {0, 0})) << "hidden " << pItem->m_nId;
+            }
+        }
+
+        const CRect bounds = view.GetOutlineBounds();
+        const CRect client = view.GetClientRect();
+        for (int y = bounds.top - 30; y < bounds.bottom + 30; y += 17) {
+            for (int x = bounds.left - 30; x < bounds.right + 30; x += 31) {
+                for (bool bMargin : {false, true})
+                    ASSERT_EQ(view.ItemFromPoint({x, y}, bMargin), ref.ItemFromPoint({x, y}, bMargin, client))
+                        << x << ',' << y << " margin " << bMargin;
+            }
+        }
+
+        CRecordingDrawContext painted;
+        view.OnDraw(painted, false);
+        CRecordingDrawContext expected;
+        {
+            CZoomFont zoom(expected, config.nZoom);
+            CReferenceLayout(doc, expected, nLayout).All(nLayout, pTop, true);
+        }
+        EXPECT_EQ(painted.Calls(), expected.Calls());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RandomOutlines, LayoutEquivalence, ::testing::Range(1u, 41u));
+
+} // namespace

@@ -1,0 +1,346 @@
+#include "view/LayoutCache.h"
+#include "view/OutlineView.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---- CDrawRect -----------------------------------------------------------------
+
+namespace {
+
+CItemRects ToItemRects(const CDrawRect& r)
+{
+    return {{r.m_rectNumber, r.m_rectMarker, r.m_rectTitle, r.m_rectContent}};
+}
+
+int Layout01(int nLayout)
+{
+    return nLayout == 1 ? 1 : 0;
+}
+
+} // namespace
+
+CRect CDrawRect::GetBounds() const
+{
+    return ToItemRects(*this).Bounds().ToRect();
+}
+
+CPoint CDrawRect::GetTopCentre() const
+{
+    return ToItemRects(*this).TopCentre().ToPoint();
+}
+
+CPoint CDrawRect::GetBottomCentre() const
+{
+    return ToItemRects(*this).BottomCentre().ToPoint();
+}
+
+CDrawRect CDrawRect::Offset(int dx, int dy) const
+{
+    return ToItemRects(*this).At({dx, dy});
+}
+
+// ---- items -----------------------------------------------------------------------
+
+const char* COutlineView::GetItemMarker(const CEntity* pItem)
+{
+    return kItemMarkers[ItemMarkerIndex(pItem)];
+}
+
+CString COutlineView::GetNumberText(CEntity* pItem)
+{
+    if (!pItem || !(m_pDoc->m_nNumberingOption & 1))
+        return {};
+    return m_pCache->NumberText(pItem);
+}
+
+int COutlineView::GetBoxWidth(IDrawContext& dc)
+{
+    return SaturateInt(CLayoutCache::MeasureMetrics(dc, *m_pDoc).nBoxWidth);
+}
+
+CDrawRect COutlineView::DrawItem(IDrawContext& dc, int nLayout, int x, int y, CEntity* pItem, bool bDraw)
+{
+    const CLayoutMetrics m = CLayoutCache::MeasureMetrics(dc, *m_pDoc);
+    const CItemRects rects = m_pCache->ComputeRects(dc, m, nLayout, pItem);
+    if (bDraw)
+        PaintItem(dc, nLayout, pItem, rects, {x, y});
+    return rects.At({x, y});
+}
+
+CDrawRect COutlineView::DrawListItem(IDrawContext& dc, int x, int y, CEntity* pItem, bool bDraw)
+{
+    return DrawItem(dc, 0, x, y, pItem, bDraw);
+}
+
+CDrawRect COutlineView::DrawChartItem(IDrawContext& dc, int x, int y, CEntity* pItem, bool bDraw)
+{
+    return DrawItem(dc, 1, x, y, pItem, bDraw);
+}
+
+CDrawRect COutlineView::LayoutItem(IDrawContext& dc, CEntity* pItem, bool bDraw, int nLayout, int x, int y)
+{
+    nLayout = Layout01(nLayout);
+    if (!bDraw)
+        return m_pCache->Rects(dc, nLayout, pItem).rects.At({x, y});
+    const CDrawRect r = nLayout == 1 ? DrawChartItem(dc, x, y, pItem, true) : DrawListItem(dc, x, y, pItem, true);
+    m_pCache->StoreRects(nLayout, pItem, ToItemRects(r.Offset(-x, -y)));
+    return r;
+}
+
+CDrawRect COutlineView::MeasureItem(IDrawContext& dc, CEntity* pItem)
+{
+    return LayoutItem(dc, pItem, false, m_nLayout, 0, 0);
+}
+
+// ---- origins -----------------------------------------------------------------------
+
+CPoint COutlineView::GetFirstChildOrigin(IDrawContext& dc, int x, int y, CEntity* pItem, int nLayout)
+{
+    nLayout = Layout01(nLayout);
+    const CPoint64 d = m_pCache->Chain(dc, nLayout, pItem).firstChild;
+    return CPoint64{x + d.x, y + d.y}.ToPoint();
+}
+
+CPoint COutlineView::GetNextSiblingOrigin(IDrawContext& dc, int x, int y, CEntity* pItem, int nLayout)
+{
+    nLayout = Layout01(nLayout);
+    const CPoint64 d = m_pCache->Chain(dc, nLayout, pItem).nextSibling;
+    return CPoint64{x + d.x, y + d.y}.ToPoint();
+}
+
+int COutlineView::GetRowHeight(IDrawContext& dc, int nDepth)
+{
+    return SaturateInt(m_pCache->RowHeight(dc, nDepth));
+}
+
+CPoint COutlineView::GetLastChildOrigin(IDrawContext& dc, CEntity* pItem, int x, int y)
+{
+    CEntity* pChild = pItem->GetFirstVisibleChild();
+    if (!pChild)
+        return {x, y};
+    const CPoint64 fc = m_pCache->Chain(dc, 1, pItem).firstChild;
+    CEntity* pLast = pChild;
+    while (CEntity* pNext = pLast->GetNextSibling())
+        pLast = pNext;
+    const CPoint64 pos = m_pCache->Slot(1, pLast).posInChain;
+    return CPoint64{x + fc.x + pos.x, y + fc.y + pos.y}.ToPoint();
+}
+
+namespace {
+
+enum class Side { Left, Right };
+
+} // namespace
+
+// The extreme x among the level-nLevel descendants of the given items, each
+// standing at its origin; the y of the first found. Walks the subtrees down to
+// that level only.
+static bool ContourOf(CLayoutCache& cache, const std::vector<std::pair<CEntity*, CPoint64>>& roots, int nLevel,
+                      Side side, CPoint64& out)
+{
+    struct Frame
+    {
+        CEntity* pItem;
+        CPoint64 o;
+        int nLevel;
+    };
+    bool bFound = false;
+    std::vector<Frame> stack;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        stack.push_back({it->first, it->second, 0});
+    while (!stack.empty()) {
+        const Frame f = stack.back();
+        stack.pop_back();
+        if (f.nLevel == nLevel) {
+            if (!bFound)
+                out = f.o;
+            else
+                out.x = side == Side::Left ? std::min(out.x, f.o.x) : std::max(out.x, f.o.x);
+            bFound = true;
+            continue;
+        }
+        CEntity* pChild = f.pItem->GetFirstVisibleChild();
+        if (!pChild)
+            continue;
+        const CPoint64 fc = cache.Slot(1, f.pItem).firstChild;
+        std::vector<Frame> kids;
+        CPoint64 o{f.o.x + fc.x, f.o.y + fc.y};
+        for (CEntity* c = pChild; c; c = c->GetNextSibling()) {
+            kids.push_back({c, o, f.nLevel + 1});
+            const CPoint64 ns = cache.Slot(1, c).nextSibling;
+            o = {o.x + ns.x, o.y + ns.y};
+        }
+        stack.insert(stack.end(), kids.rbegin(), kids.rend());
+    }
+    return bFound;
+}
+
+CPoint COutlineView::GetLeftContour(IDrawContext& dc, CEntity* pItem, int nLevel, int x, int y)
+{
+    CPoint64 out{x, y};
+    if (nLevel < 1)
+        return {x, y};
+    m_pCache->Chain(dc, 1, pItem);
+    ContourOf(*m_pCache, {{pItem, {x, y}}}, nLevel, Side::Left, out);
+    return out.ToPoint();
+}
+
+CPoint COutlineView::GetRightContour(IDrawContext& dc, CEntity* pItem, int nLevel, int x, int y)
+{
+    CPoint64 out{x, y};
+    if (nLevel < 1)
+        return {x, y};
+    m_pCache->Chain(dc, 1, pItem);
+    // The item and its preceding siblings, each placed from its right
+    // neighbour's distance.
+    std::vector<std::pair<CEntity*, CPoint64>> group;
+    CPoint64 o{x, y};
+    for (CEntity* p = pItem; p;) {
+        group.emplace_back(p, o);
+        CEntity* pPrev = p->GetPrevSiblingEntity();
+        if (pPrev)
+            o.x -= m_pCache->Slot(1, pPrev).nextSibling.x;
+        p = pPrev;
+    }
+    ContourOf(*m_pCache, group, nLevel, Side::Right, out);
+    return out.ToPoint();
+}
+
+// ---- bounds ------------------------------------------------------------------------
+
+CRect COutlineView::LayoutSubtree(IDrawContext& dc, CPoint o, CEntity* pItem, bool bDraw, int nLayout)
+{
+    nLayout = Layout01(nLayout);
+    if (!pItem)
+        return {o.x, o.y, o.x, o.y};
+    m_pCache->Chain(dc, nLayout, pItem);
+    const CRect64 r = m_pCache->SubtreeBounds(nLayout, pItem).Offset(o.x, o.y);
+    if (bDraw)
+        PaintWalk(dc, pItem, {o.x, o.y}, false, nLayout);
+    return r.ToRect();
+}
+
+CRect COutlineView::LayoutChain(IDrawContext& dc, CPoint o, CEntity* pItem, bool bDraw, int nLayout)
+{
+    return LayoutChain64(dc, {o.x, o.y}, pItem, bDraw, nLayout).ToRect();
+}
+
+CRect64 COutlineView::LayoutChain64(IDrawContext& dc, CPoint64 o, CEntity* pItem, bool bDraw, int nLayout)
+{
+    nLayout = Layout01(nLayout);
+    if (!pItem)
+        return {o.x, o.y, o.x, o.y};
+    if (pItem == m_pDoc->GetFirstItem())
+        m_pCache->m_bOutlineLaidOut = true;
+    const CRect64 r = m_pCache->Chain(dc, nLayout, pItem).chain.Offset(o);
+    if (bDraw)
+        PaintWalk(dc, pItem, o, true, nLayout);
+    return r;
+}
+
+int64_t COutlineView::ChartShift(IDrawContext& dc, CEntity* pTop)
+{
+    return -LayoutChain64(dc, {0, 0}, pTop, false, 1).left;
+}
+
+CRect COutlineView::LayoutAll(int nLayout, IDrawContext& dc, CEntity* pTop, bool bDraw)
+{
+    nLayout = Layout01(nLayout);
+    const int64_t x0 = nLayout == 1 ? ChartShift(dc, pTop) : 0;
+    return LayoutChain64(dc, {x0, 0}, pTop, bDraw, nLayout).ToRect();
+}
+
+CRect COutlineView::GetOutlineBounds()
+{
+    std::unique_ptr<IDrawContext> pDc = CreateMeasuringContext();
+    CZoomFont font(*pDc, m_nZoom);
+    return LayoutAll(m_nLayout, *pDc, m_pDoc->GetFirstItem(), false);
+}
+
+CSize COutlineView::GetOutlineSize()
+{
+    const CRect64 r = CRect64::From(GetOutlineBounds());
+    return {SaturateInt(r.Width()), SaturateInt(r.Height())};
+}
+
+// ---- searching ---------------------------------------------------------------------
+
+COutlineView::FoundOrigin COutlineView::FindItemOrigin(IDrawContext& dc, CEntity* pTarget, CEntity* pCurrent,
+                                                       int nLayout, int x, int y)
+{
+    const CLayoutCache::CFound f = m_pCache->FindOrigin(dc, pTarget, pCurrent, Layout01(nLayout), {x, y});
+    return {f.bFound, f.origin.ToPoint()};
+}
+
+CDrawRect COutlineView::FindItemRectOn(IDrawContext& dc, CEntity* pItem, CPoint ptOffset)
+{
+    const int nLayout = Layout01(m_nLayout);
+    CEntity* pTop = m_pDoc->GetFirstItem();
+    int64_t x0 = ptOffset.x;
+    if (nLayout == 1)
+        x0 += ChartShift(dc, pTop);
+    const CLayoutCache::CFound f = m_pCache->FindOrigin(dc, pItem, pTop, nLayout, {x0, ptOffset.y});
+    return m_pCache->Rects(dc, nLayout, pItem).rects.At(f.origin);
+}
+
+CDrawRect COutlineView::FindItemRect(CEntity* pItem, CPoint ptOffset)
+{
+    std::unique_ptr<IDrawContext> pDc = CreateMeasuringContext();
+    CZoomFont font(*pDc, m_nZoom);
+    return FindItemRectOn(*pDc, pItem, ptOffset);
+}
+
+CEntity* COutlineView::ItemFromPoint(CPoint pt, bool bMargin)
+{
+    CEntity* pTop = m_pDoc->GetFirstItem();
+    if (!pTop)
+        return nullptr;
+    std::unique_ptr<IDrawContext> pDc = CreateMeasuringContext();
+    CZoomFont font(*pDc, m_nZoom);
+    IDrawContext& dc = *pDc;
+    const int nLayout = Layout01(m_nLayout);
+    const int64_t x0 = nLayout == 1 ? ChartShift(dc, pTop) : 0;
+    m_pCache->Chain(dc, nLayout, pTop);
+    const CLayoutMetrics& m = m_pCache->Metrics(dc);
+    const int64_t mx = bMargin ? (5 * static_cast<int64_t>(m.unit.cx)) / 2 : 0;
+    const int64_t my = bMargin ? (5 * static_cast<int64_t>(m.unit.cy)) / 2 : 0;
+    const CRect client = GetClientRect();
+
+    // Visible pre-order: an item, its descendants, then its next siblings.
+    struct Frame
+    {
+        CEntity* pItem;
+        CPoint64 o;
+    };
+    std::vector<Frame> stack{{pTop, {x0, 0}}};
+    while (!stack.empty()) {
+        const Frame f = stack.back();
+        stack.pop_back();
+        const CLayoutCache::CItemSlot& slot = m_pCache->Slot(nLayout, f.pItem);
+        CRect64 b = slot.rects.Bounds().Offset(f.o);
+        b = {b.left - mx, b.top - my, b.right + mx, b.bottom + my};
+        if (nLayout == 0) {
+            b.left = std::min<int64_t>(b.left, client.left);
+            b.right = std::max<int64_t>(b.right, client.right);
+        }
+        if (pt.x >= b.left && pt.x < b.right && pt.y >= b.top && pt.y < b.bottom)
+            return f.pItem;
+        if (CEntity* pNext = f.pItem->GetNextSibling())
+            stack.push_back({pNext, {f.o.x + slot.nextSibling.x, f.o.y + slot.nextSibling.y}});
+        if (CEntity* pChild = f.pItem->GetFirstVisibleChild())
+            stack.push_back({pChild, {f.o.x + slot.firstChild.x, f.o.y + slot.firstChild.y}});
+    }
+    return nullptr;
+}
+
+int COutlineView::GetHitZone(CEntity* pItem, CPoint pt)
+{
+    const CRect64 b = CRect64::From(FindItemRect(pItem, {0, 0}).GetBounds());
+    auto in = [&pt](const CRect64& r) { return pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom; };
+    if (!in(b))
+        return 0;
+    if (in({b.left, b.top, b.right - 4, b.bottom}))
+        return 1;
+    return 2;
+}

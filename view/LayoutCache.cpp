@@ -1,0 +1,643 @@
+#include "view/LayoutCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+int SaturateInt(int64_t n)
+{
+    return static_cast<int>(
+        std::clamp<int64_t>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+CRect64 CRect64::Union(const CRect64& a, const CRect64& b)
+{
+    if (a.IsEmpty())
+        return b.IsEmpty() ? CRect64{} : b;
+    if (b.IsEmpty())
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+CRect64 CItemRects::Bounds() const
+{
+    CRect64 u = CRect64::From(rc[0]);
+    for (int i = 1; i < 4; ++i)
+        u = CRect64::Union(u, CRect64::From(rc[i]));
+    return u;
+}
+
+CPoint64 CItemRects::TopCentre() const
+{
+    const CRect64 u = CRect64::Union(CRect64::From(rc[0]), CRect64::From(rc[1]));
+    return {u.left + (u.right - u.left) / 2, u.top};
+}
+
+CPoint64 CItemRects::BottomCentre() const
+{
+    const CRect64 u = CRect64::Union(CRect64::From(rc[2]), CRect64::From(rc[3]));
+    return {u.right - (u.right - u.left) / 2, u.bottom};
+}
+
+CDrawRect CItemRects::At(CPoint64 o) const
+{
+    CDrawRect r;
+    r.m_rectNumber = CRect64::From(rc[0]).Offset(o).ToRect();
+    r.m_rectMarker = CRect64::From(rc[1]).Offset(o).ToRect();
+    r.m_rectTitle = CRect64::From(rc[2]).Offset(o).ToRect();
+    r.m_rectContent = CRect64::From(rc[3]).Offset(o).ToRect();
+    return r;
+}
+
+int64_t CLayoutMetrics::NumberPieceWidth(int64_t nValue) const
+{
+    // "%u." of the value.
+    uint64_t v = static_cast<uint32_t>(nValue);
+    int64_t w = nDotWidth;
+    do {
+        w += nDigitWidth[v % 10];
+        v /= 10;
+    } while (v != 0);
+    return w;
+}
+
+void CContour::Merge(CContour&& other, int64_t dx, bool bMin)
+{
+    other.m_nOffset += dx;
+    if (other.m_v.size() > m_v.size())
+        std::swap(*this, other);
+    const size_t na = m_v.size();
+    const size_t nb = other.m_v.size();
+    for (size_t i = 0; i < nb; ++i) {
+        const int64_t a = m_v[na - 1 - i] + m_nOffset;
+        const int64_t b = other.m_v[nb - 1 - i] + other.m_nOffset;
+        m_v[na - 1 - i] = (bMin ? std::min(a, b) : std::max(a, b)) - m_nOffset;
+    }
+}
+
+// ---- metrics ---------------------------------------------------------------
+
+namespace {
+
+// The box width factor as the layout uses it: at least 1, so that the chart's
+// characters-per-line estimate never divides by zero or goes negative.
+double UsableBoxWidth(double d)
+{
+    if (!std::isfinite(d) || d < 1.0)
+        return 1.0;
+    return d;
+}
+
+int64_t CountLineFeeds(std::string_view s)
+{
+    int64_t n = 0;
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
+        ++n;
+        ++p;
+    }
+    return n;
+}
+
+// Wrapped lines of a chart box's content: every segment before a line feed
+// counts its full lines plus one, the last segment plus two.
+int64_t ChartContentLines(std::string_view s, int64_t k)
+{
+    int64_t n = 0;
+    size_t p = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t i = s.find('\n', start);
+        if (i == std::string_view::npos)
+            break;
+        n += static_cast<int64_t>(i - p) / k + 1;
+        p = i;
+        start = i + 1;
+    }
+    n += static_cast<int64_t>(s.size() - p) / k + 2;
+    return n;
+}
+
+} // namespace
+
+const char* const kItemMarkers[3] = {"+ ", "- ", "* "};
+
+int ItemMarkerIndex(const CEntity* pItem)
+{
+    const int k = (pItem->IsExpanded() ? 1 : 0) + (pItem->IsInstance() ? 0 : 2);
+    return std::min(k, 2);
+}
+
+CLayoutMetrics CLayoutCache::MeasureMetrics(IDrawContext& dc, const CVantorelDoc& doc)
+{
+    CLayoutMetrics m;
+    m.unit = dc.GetTextExtent("1");
+    m.empty = dc.GetTextExtent("");
+    for (int i = 0; i < 3; ++i)
+        m.marker[i] = dc.GetTextExtent(kItemMarkers[i]);
+    const double dFactor = UsableBoxWidth(doc.m_dBoxWidth);
+    // Far beyond any real box; keeps the sums of a pass inside 64 bits.
+    const double dWidth = std::min(std::trunc(m.unit.cx * dFactor), static_cast<double>(1 << 30));
+    m.nBoxWidth = static_cast<int64_t>(dWidth);
+    m.nCharsPerLine = static_cast<int64_t>(std::min(std::trunc(dFactor), 4.0e18));
+    m.bNumbers = (doc.m_nNumberingOption & 1) != 0;
+    m.bSimpleSpacing = doc.m_bSimpleSpacing != 0;
+    m.bAdditive = dc.HasAdditiveExtents();
+    if (m.bAdditive) {
+        for (int d = 0; d < 10; ++d) {
+            const char digit[2] = {static_cast<char>('0' + d), 0};
+            m.nDigitWidth[d] = dc.GetTextExtent(digit).cx;
+        }
+        m.nDotWidth = dc.GetTextExtent(".").cx;
+        m.nOpenWidth = dc.GetTextExtent(" (").cx;
+        m.nCloseWidth = dc.GetTextExtent(")").cx;
+    }
+    return m;
+}
+
+const CLayoutMetrics& CLayoutCache::Metrics(IDrawContext& dc)
+{
+    if (m_nMetricsPass != m_nPass) {
+        m_metrics = MeasureMetrics(dc, *m_view.m_pDoc);
+        m_nMetricsPass = m_nPass;
+    }
+    return m_metrics;
+}
+
+void CLayoutCache::Clear()
+{
+    m_bOutlineLaidOut = false;
+    if (++m_nPass == 0) {
+        // The stamps went round once: forget everything for real.
+        m_info.clear();
+        m_slots[0].clear();
+        m_slots[1].clear();
+        m_nMetricsPass = 0;
+        m_nRowPass = 0;
+        m_nPass = 1;
+    }
+}
+
+void CLayoutCache::Reserve(size_t nIndex)
+{
+    if (nIndex < m_info.size())
+        return;
+    size_t n = std::max(nIndex + 1, m_info.size() * 3 / 2);
+    if (CVantorelDoc* pDoc = m_view.m_pDoc)
+        n = std::max(n, pDoc->m_bank.GetItemCount() + 1);
+    m_info.resize(n);
+    m_slots[0].resize(n);
+    m_slots[1].resize(n);
+}
+
+// ---- numbers ---------------------------------------------------------------
+
+void CLayoutCache::SetInfo(CEntity* pItem, CEntity* pParent, CEntity* pFirst, int64_t nIndex, int64_t nDepth)
+{
+    const size_t i = Index(pItem);
+    Reserve(i);
+    CItemInfo& info = m_info[i];
+    if (info.nPass != m_nPass || info.pParent != pParent || info.nIndex != nIndex)
+        info.nWidthPass = 0;
+    info.nPass = m_nPass;
+    info.pParent = pParent;
+    info.pFirstSibling = pFirst;
+    info.nIndex = nIndex;
+    info.nDepth = nDepth;
+}
+
+int64_t CLayoutCache::NumberWidth(CEntity* pItem)
+{
+    // Up to the nearest ancestor whose width is known, then down adding one
+    // "%u." piece a level.
+    std::vector<CEntity*> path;
+    CEntity* p = pItem;
+    while (p) {
+        const CItemInfo& info = Info(p);
+        if (info.nWidthPass == m_nPass)
+            break;
+        path.push_back(p);
+        p = info.pParent;
+    }
+    int64_t w = p ? m_info[Index(p)].nNumberWidth : 0;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        CItemInfo& info = m_info[Index(*it)];
+        w += m_metrics.NumberPieceWidth(info.nIndex + 1);
+        info.nNumberWidth = w;
+        info.nWidthPass = m_nPass;
+    }
+    return w;
+}
+
+const CLayoutCache::CItemInfo& CLayoutCache::Info(CEntity* pItem)
+{
+    const size_t iItem = Index(pItem);
+    Reserve(iItem);
+    if (m_info[iItem].nPass == m_nPass)
+        return m_info[iItem];
+
+    // Climb through previous siblings and parents to the nearest item already
+    // known, then fill in downwards: each item is visited once per pass.
+    std::vector<CEntity*> path;
+    CEntity* p = pItem;
+    while (p) {
+        const size_t i = Index(p);
+        Reserve(i);
+        if (m_info[i].nPass == m_nPass)
+            break;
+        path.push_back(p);
+        if (CEntity* pPrev = p->GetPrevSiblingEntity()) {
+            p = pPrev;
+            continue;
+        }
+        CTreeNodeRoot* pBack = p->m_pBank ? p->m_pBank->LookupEntity(p->m_nBack) : nullptr;
+        p = pBack && pBack->m_nFirstChild == p->m_nId ? static_cast<CEntity*>(pBack) : nullptr;
+    }
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        CEntity* q = *it;
+        if (CEntity* pPrev = q->GetPrevSiblingEntity()) {
+            const CItemInfo prev = m_info[Index(pPrev)];
+            SetInfo(q, prev.pParent, prev.pFirstSibling, prev.nIndex + 1, prev.nDepth);
+        } else {
+            CTreeNodeRoot* pBack = q->m_pBank ? q->m_pBank->LookupEntity(q->m_nBack) : nullptr;
+            CEntity* pParent = pBack && pBack->m_nFirstChild == q->m_nId ? static_cast<CEntity*>(pBack) : nullptr;
+            const int64_t nDepth = pParent ? m_info[Index(pParent)].nDepth + 1 : 0;
+            SetInfo(q, pParent, q, 0, nDepth);
+        }
+    }
+    return m_info[iItem];
+}
+
+namespace {
+
+void AppendIndexPath(CString& out, const std::vector<int64_t>& indices)
+{
+    std::string text;
+    char buf[16];
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+        const int n = std::snprintf(buf, sizeof buf, "%u.", static_cast<unsigned>(*it + 1));
+        text.append(buf, static_cast<size_t>(n));
+    }
+    out += text;
+}
+
+} // namespace
+
+CString CLayoutCache::NumberText(CEntity* pItem)
+{
+    auto pathOf = [this](CEntity* p) {
+        std::vector<int64_t> indices;
+        for (; p; p = Info(p).pParent)
+            indices.push_back(Info(p).nIndex);
+        return indices;
+    };
+    CString text;
+    AppendIndexPath(text, pathOf(pItem));
+    if (!pItem->IsInstance()) {
+        // A copy whose target is gone shows its own number only.
+        if (CEntity* pTarget = static_cast<CEntityReference*>(pItem)->GetTarget()) {
+            text += std::string_view(" (");
+            AppendIndexPath(text, pathOf(pTarget));
+            text += std::string_view(")");
+        }
+    }
+    return text;
+}
+
+CSize CLayoutCache::NumberExtent(IDrawContext& dc, const CLayoutMetrics& m, CEntity* pItem)
+{
+    if (!m.bNumbers)
+        return m.empty;
+    if (!m.bAdditive || m_nMetricsPass != m_nPass)
+        return dc.GetTextExtent(NumberText(pItem).View());
+    int64_t w = NumberWidth(pItem);
+    if (!pItem->IsInstance()) {
+        if (CEntity* pTarget = static_cast<CEntityReference*>(pItem)->GetTarget())
+            w += m.nOpenWidth + NumberWidth(pTarget) + m.nCloseWidth;
+    }
+    return {SaturateInt(w), m.unit.cy};
+}
+
+// ---- item rectangles -------------------------------------------------------
+
+CItemRects CLayoutCache::ComputeRects(IDrawContext& dc, const CLayoutMetrics& m, int nLayout, CEntity* pItem)
+{
+    const CSize marker = m.marker[ItemMarkerIndex(pItem)];
+    const std::string_view content = pItem->GetContent().View();
+    CRect64 a, b, c, d;
+    if (nLayout == 1) {
+        const int64_t w = m.nBoxWidth;
+        const int64_t h = w / 2;
+        const int64_t nLine = static_cast<int64_t>(m.unit.cy) + 2;
+        const int64_t t = m.bNumbers ? nLine : 0;
+        const int64_t n = ChartContentLines(content, m.nCharsPerLine);
+        a = {-h, 0, h, nLine};
+        b = {-h, t, -h + marker.cx, t + nLine};
+        c = {b.right, t, h, t + nLine};
+        d = {-h, t + nLine, -h + w, t + nLine + m.unit.cy * n + 4};
+    } else {
+        const CSize number = NumberExtent(dc, m, pItem);
+        const CSize title = dc.GetTextExtent(pItem->GetTitle().View());
+        const CSize ext = dc.GetTextExtent(content);
+        const int64_t n = 1 + CountLineFeeds(content);
+        a = {0, 0, number.cx, number.cy};
+        b = {a.right, 0, a.right + marker.cx, marker.cy};
+        c = {b.right, 0, b.right + title.cx, title.cy};
+        d = {c.left, c.bottom, c.left + ext.cx, c.bottom + static_cast<int64_t>(ext.cy) * n + 4};
+    }
+    return {{a.ToRect(), b.ToRect(), c.ToRect(), d.ToRect()}};
+}
+
+const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, int nLayout, CEntity* pItem)
+{
+    const size_t i = Index(pItem);
+    Reserve(i);
+    if (m_slots[nLayout][i].nRectPass != m_nPass) {
+        const CLayoutMetrics& m = Metrics(dc);
+        const CItemRects rects = ComputeRects(dc, m, nLayout, pItem);
+        StoreRects(nLayout, pItem, rects);
+    }
+    return m_slots[nLayout][i];
+}
+
+void CLayoutCache::StoreRects(int nLayout, CEntity* pItem, const CItemRects& rects)
+{
+    const size_t i = Index(pItem);
+    Reserve(i);
+    m_slots[nLayout][i].rects = rects;
+    m_slots[nLayout][i].nRectPass = m_nPass;
+}
+
+bool CLayoutCache::HasRects(const CEntity* pItem) const
+{
+    const size_t i = Index(pItem);
+    return i < m_info.size() && (m_slots[0][i].nRectPass == m_nPass || m_slots[1][i].nRectPass == m_nPass);
+}
+
+// ---- rows ------------------------------------------------------------------
+
+void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
+{
+    if (m_nRowPass == m_nPass)
+        return;
+    Metrics(dc);
+    m_rowHeights.clear();
+    const int nLayout = m_view.m_nLayout == 1 ? 1 : 0;
+    CEntity* pTop = m_view.m_pDoc ? m_view.m_pDoc->GetFirstItem() : nullptr;
+    // Visible items in pre-order; one frame per level, on the heap.
+    struct Frame
+    {
+        CEntity* pNext;
+        CEntity* pParent;
+        CEntity* pFirst;
+        int64_t nIndex;
+    };
+    std::vector<Frame> stack;
+    if (pTop)
+        stack.push_back({pTop, nullptr, pTop, 0});
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        CEntity* pItem = f.pNext;
+        if (!pItem) {
+            stack.pop_back();
+            continue;
+        }
+        f.pNext = pItem->GetNextSibling();
+        const int64_t nDepth = static_cast<int64_t>(stack.size()) - 1;
+        SetInfo(pItem, f.pParent, f.pFirst, f.nIndex++, nDepth);
+        const int64_t h = Rects(dc, nLayout, pItem).rects.Bounds().Height();
+        if (static_cast<size_t>(nDepth) >= m_rowHeights.size())
+            m_rowHeights.resize(static_cast<size_t>(nDepth) + 1, 0);
+        m_rowHeights[static_cast<size_t>(nDepth)] = std::max(m_rowHeights[static_cast<size_t>(nDepth)], h);
+        if (CEntity* pChild = pItem->GetFirstVisibleChild())
+            stack.push_back({pChild, pItem, pChild, 0});
+    }
+    m_nRowPass = m_nPass;
+}
+
+int64_t CLayoutCache::RowHeight(IDrawContext& dc, int64_t nDepth)
+{
+    EnsureRowHeights(dc);
+    if (nDepth < 0 || static_cast<size_t>(nDepth) >= m_rowHeights.size())
+        return 0;
+    return m_rowHeights[static_cast<size_t>(nDepth)];
+}
+
+// ---- chains ----------------------------------------------------------------
+
+CRect64 CLayoutCache::SubtreeBounds(int nLayout, CEntity* pItem) const
+{
+    const CItemSlot& slot = Slot(nLayout, pItem);
+    CRect64 r = slot.rects.Bounds();
+    if (CEntity* pChild = pItem->GetFirstVisibleChild())
+        r = CRect64::Union(r, Slot(nLayout, pChild).chain.Offset(slot.firstChild));
+    return r;
+}
+
+const CLayoutCache::CItemSlot& CLayoutCache::Chain(IDrawContext& dc, int nLayout, CEntity* pItem)
+{
+    const size_t i = Index(pItem);
+    Reserve(i);
+    if (m_slots[nLayout][i].nChainPass != m_nPass)
+        ComputeChain(dc, nLayout, Info(pItem).pFirstSibling);
+    return m_slots[nLayout][i];
+}
+
+// One post-order walk over the chain that starts at pFirst and every visible
+// descendant. A parent is finished once its children's row is known: the row
+// gives its first-child offset and subtree bounds; each finished item then
+// gets its distance from the previous sibling, in packing from the contours
+// of the two neighbouring groups, which are merged level by level as the row
+// grows. Nothing is recomputed, and no frame lives on the call stack.
+void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
+{
+    const CLayoutMetrics& m = Metrics(dc);
+    const bool bChart = nLayout == 1;
+    const bool bPacking = bChart && !m.bSimpleSpacing;
+    if (bChart)
+        EnsureRowHeights(dc);
+    std::vector<CItemSlot>& table = m_slots[nLayout];
+    const int64_t cx1 = m.unit.cx;
+    const int64_t cy1 = m.unit.cy;
+
+    struct Frame
+    {
+        Frame(CEntity* pParent_, CEntity* pFirst_, int64_t nDepth_)
+            : pParent(pParent_), pFirst(pFirst_), pNext(pFirst_), nDepth(nDepth_)
+        {
+        }
+        CEntity* pParent;
+        CEntity* pFirst;
+        CEntity* pNext;
+        int64_t nDepth;
+        int64_t nIndex = 0;
+        std::vector<CEntity*> kids;
+        std::vector<CRect64> subtrees;
+        CContour left;
+        CContour right;
+        int64_t nLastPos = 0;
+    };
+
+    auto finishItem = [&](Frame& f, CEntity* pItem, Frame* pKids) {
+        CItemSlot& slot = table[Index(pItem)];
+        const CRect64 bounds = slot.rects.Bounds();
+        CRect64 subtree = bounds;
+        CContour lc, rc;
+        if (pKids) {
+            const CRect64 row = table[Index(pKids->kids.front())].chain;
+            if (bChart) {
+                const CPoint64 b = slot.rects.BottomCentre();
+                slot.firstChild = {b.x - row.left - row.Width() / 2, RowHeight(dc, f.nDepth) + 5 * cy1};
+            } else {
+                slot.firstChild = {slot.rects.rc[3].left, bounds.bottom};
+                slot.nextSibling = {bounds.left, slot.firstChild.y + row.bottom};
+            }
+            subtree = CRect64::Union(subtree, row.Offset(slot.firstChild));
+            if (bPacking) {
+                lc = std::move(pKids->left);
+                rc = std::move(pKids->right);
+                lc.Shift(slot.firstChild.x);
+                rc.Shift(slot.firstChild.x);
+            }
+        } else if (bChart) {
+            const CPoint64 b = slot.rects.BottomCentre();
+            slot.firstChild = {b.x, b.y + 5 * cy1};
+        } else {
+            slot.firstChild = {slot.rects.rc[3].left, bounds.bottom};
+            slot.nextSibling = {bounds.left, bounds.bottom};
+        }
+        if (bChart)
+            slot.nextSibling = {};
+        if (bPacking) {
+            lc.PushRoot();
+            rc.PushRoot();
+        }
+
+        if (bChart && !f.kids.empty()) {
+            CItemSlot& prev = table[Index(f.kids.back())];
+            const int64_t wi = prev.rects.Bounds().Width();
+            const int64_t wn = bounds.Width();
+            int64_t extra = 0;
+            if (bPacking) {
+                const int64_t nLevels = std::min(f.right.Height(), lc.Height());
+                for (int64_t i = 1; i <= nLevels; ++i)
+                    extra = std::max(extra, (f.right.At(i) - f.nLastPos) - lc.At(i));
+            } else {
+                const int64_t s1 = f.subtrees.back().Width();
+                const int64_t s2 = subtree.Width();
+                extra = (s2 / 2 - wn / 2) + (s1 / 2 - wi / 2);
+            }
+            const int64_t delta = 5 * cx1 + wn / 2 + wi / 2 + extra;
+            prev.nextSibling = {delta, 0};
+            if (bPacking) {
+                f.nLastPos += delta;
+                f.left.Merge(std::move(lc), f.nLastPos, true);
+                f.right.Merge(std::move(rc), f.nLastPos, false);
+            }
+        } else if (bPacking) {
+            f.left = std::move(lc);
+            f.right = std::move(rc);
+            f.nLastPos = 0;
+        }
+        f.kids.push_back(pItem);
+        f.subtrees.push_back(subtree);
+    };
+
+    auto closeFrame = [&](Frame& f) {
+        CRect64 chain;
+        for (size_t i = f.kids.size(); i-- > 0;) {
+            CItemSlot& slot = table[Index(f.kids[i])];
+            chain = i + 1 == f.kids.size() ? f.subtrees[i]
+                                           : CRect64::Union(f.subtrees[i], chain.Offset(slot.nextSibling));
+            slot.chain = chain;
+            slot.nChainPass = m_nPass;
+        }
+        CPoint64 pos;
+        for (CEntity* pKid : f.kids) {
+            CItemSlot& slot = table[Index(pKid)];
+            slot.posInChain = pos;
+            pos.x += slot.nextSibling.x;
+            pos.y += slot.nextSibling.y;
+        }
+    };
+
+    const CItemInfo first = Info(pFirst);
+    std::vector<Frame> stack;
+    stack.emplace_back(first.pParent, pFirst, first.nDepth);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (CEntity* pItem = f.pNext) {
+            f.pNext = pItem->GetNextSibling();
+            SetInfo(pItem, f.pParent, f.pFirst, f.nIndex++, f.nDepth);
+            Rects(dc, nLayout, pItem);
+            if (CEntity* pChild = pItem->GetFirstVisibleChild()) {
+                const int64_t nDepth = f.nDepth + 1;
+                stack.emplace_back(pItem, pChild, nDepth);
+                continue;
+            }
+            finishItem(f, pItem, nullptr);
+        } else {
+            closeFrame(f);
+            Frame done = std::move(f);
+            stack.pop_back();
+            if (!stack.empty())
+                finishItem(stack.back(), done.pParent, &done);
+        }
+    }
+}
+
+CLayoutCache::CFound CLayoutCache::FindOrigin(IDrawContext& dc, CEntity* pTarget, CEntity* pCurrent, int nLayout,
+                                              CPoint64 o)
+{
+    if (pCurrent == pTarget)
+        return {true, o};
+    if (!pCurrent)
+        return {false, o};
+    Chain(dc, nLayout, pCurrent);
+    const CItemInfo current = Info(pCurrent);
+    const CPoint64 start = Slot(nLayout, pCurrent).posInChain;
+
+    if (pTarget) {
+        // Up from the target through expanded parents until an item of the
+        // searched chain, at or after the current item, is met.
+        std::vector<CEntity*> path;
+        CEntity* t = pTarget;
+        bool bFound = false;
+        while (t) {
+            const CItemInfo& info = Info(t);
+            if (info.pFirstSibling == current.pFirstSibling && info.nIndex >= current.nIndex) {
+                bFound = true;
+                break;
+            }
+            CEntity* pParent = info.pParent;
+            if (!pParent || !pParent->GetFirstVisibleChild())
+                break;
+            path.push_back(t);
+            t = pParent;
+        }
+        if (bFound) {
+            const CItemSlot& member = Slot(nLayout, t);
+            CPoint64 p{o.x + member.posInChain.x - start.x, o.y + member.posInChain.y - start.y};
+            CEntity* pParent = t;
+            for (auto it = path.rbegin(); it != path.rend(); ++it) {
+                const CItemSlot& parent = Slot(nLayout, pParent);
+                const CItemSlot& kid = Slot(nLayout, *it);
+                p.x += parent.firstChild.x + kid.posInChain.x;
+                p.y += parent.firstChild.y + kid.posInChain.y;
+                pParent = *it;
+            }
+            return {true, p};
+        }
+    }
+    // Not found: the origin that follows the last item of the chain.
+    CEntity* pLast = pCurrent;
+    while (CEntity* pNext = pLast->GetNextSibling())
+        pLast = pNext;
+    const CItemSlot& last = Slot(nLayout, pLast);
+    return {false,
+            {o.x + last.posInChain.x - start.x + last.nextSibling.x,
+             o.y + last.posInChain.y - start.y + last.nextSibling.y}};
+}

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "view/OutlineView.h"
+
+#include <cstdint>
+#include <vector>
+
+// The marker texts "+ ", "- ", "* " and which one an item shows.
+extern const char* const kItemMarkers[3];
+int ItemMarkerIndex(const CEntity* pItem);
+
+// Geometry inside the layout is 64-bit: sums over a million items at a large
+// zoom step leave the 32-bit range. Results leave the layout saturated to
+// 32 bits (CRect, CPoint).
+int SaturateInt(int64_t n);
+
+struct CPoint64
+{
+    int64_t x = 0;
+    int64_t y = 0;
+    CPoint ToPoint() const { return {SaturateInt(x), SaturateInt(y)}; }
+};
+
+struct CRect64
+{
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t right = 0;
+    int64_t bottom = 0;
+
+    static CRect64 From(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+    CRect ToRect() const { return {SaturateInt(left), SaturateInt(top), SaturateInt(right), SaturateInt(bottom)}; }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    int64_t Width() const { return right - left; }
+    int64_t Height() const { return bottom - top; }
+    CRect64 Offset(int64_t dx, int64_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    CRect64 Offset(CPoint64 d) const { return Offset(d.x, d.y); }
+    // The same rule as CRect::Union: empty rectangles take no part.
+    static CRect64 Union(const CRect64& a, const CRect64& b);
+};
+
+// The four rectangles of an item laid out at origin (0, 0): number, marker,
+// title, content.
+struct CItemRects
+{
+    CRect rc[4];
+
+    CRect64 Bounds() const;
+    CPoint64 TopCentre() const;
+    CPoint64 BottomCentre() const;
+    CDrawRect At(CPoint64 o) const;
+};
+
+// What one layout pass measures once: the unit extents, the markers, the box
+// width, the document's options, and the widths of the pieces of outline
+// numbers on contexts with additive extents.
+struct CLayoutMetrics
+{
+    CSize unit;
+    CSize empty;
+    CSize marker[3];
+    int64_t nBoxWidth = 0;
+    int64_t nCharsPerLine = 1;
+    bool bNumbers = false;
+    bool bSimpleSpacing = false;
+    bool bAdditive = false;
+    int nDigitWidth[10] = {};
+    int nDotWidth = 0;
+    int nOpenWidth = 0;  // " ("
+    int nCloseWidth = 0; // ")"
+
+    int64_t NumberPieceWidth(int64_t nValue) const;
+};
+
+// A contour of a chart subtree: one x per level below its root, relative to a
+// moving origin. Stored deepest level first so that a parent adds its own
+// level at the end; merging touches only the levels both sides have and keeps
+// the longer vector, so a whole pass merges in linear time.
+class CContour
+{
+public:
+    int64_t Height() const { return static_cast<int64_t>(m_v.size()) - 1; }
+    int64_t At(int64_t nLevel) const { return m_v[m_v.size() - 1 - static_cast<size_t>(nLevel)] + m_nOffset; }
+    void Shift(int64_t dx) { m_nOffset += dx; }
+    void PushRoot() { m_v.push_back(-m_nOffset); }
+    // Combines other, moved by dx, into this: the minimum or the maximum per
+    // level that both have, the deeper levels of whichever goes deeper.
+    void Merge(CContour&& other, int64_t dx, bool bMin);
+
+private:
+    std::vector<int64_t> m_v;
+    int64_t m_nOffset = 0;
+};
+
+class CLayoutCache
+{
+public:
+    explicit CLayoutCache(COutlineView& view) : m_view(view) {}
+
+    // Everything measured so far becomes stale; O(1).
+    void Clear();
+
+    struct CItemInfo
+    {
+        uint32_t nPass = 0;
+        CEntity* pParent = nullptr;
+        CEntity* pFirstSibling = nullptr;
+        int64_t nIndex = 0;
+        int64_t nDepth = 0;
+        uint32_t nWidthPass = 0;
+        int64_t nNumberWidth = 0; // additive contexts only
+    };
+    struct CItemSlot
+    {
+        uint32_t nRectPass = 0;
+        uint32_t nChainPass = 0;
+        CItemRects rects;
+        CRect64 chain;          // bounds of the item's chain
+        CPoint64 firstChild;    // origin of the first child
+        CPoint64 nextSibling;   // origin of the next sibling
+        CPoint64 posInChain;    // offset from the chain's first item
+    };
+
+    static CLayoutMetrics MeasureMetrics(IDrawContext& dc, const CVantorelDoc& doc);
+    const CLayoutMetrics& Metrics(IDrawContext& dc);
+
+    const CItemInfo& Info(CEntity* pItem);
+    CString NumberText(CEntity* pItem);
+    // The rectangles of one item, measured now with the given metrics.
+    CItemRects ComputeRects(IDrawContext& dc, const CLayoutMetrics& m, int nLayout, CEntity* pItem);
+
+    const CItemSlot& Rects(IDrawContext& dc, int nLayout, CEntity* pItem);
+    void StoreRects(int nLayout, CEntity* pItem, const CItemRects& rects);
+    bool HasRects(const CEntity* pItem) const;
+    const CItemSlot& Chain(IDrawContext& dc, int nLayout, CEntity* pItem);
+    // Valid after Chain for the item.
+    const CItemSlot& Slot(int nLayout, const CEntity* pItem) const { return m_slots[nLayout][Index(pItem)]; }
+    CRect64 SubtreeBounds(int nLayout, CEntity* pItem) const;
+    int64_t RowHeight(IDrawContext& dc, int64_t nDepth);
+
+    struct CFound
+    {
+        bool bFound = false;
+        CPoint64 origin;
+    };
+    CFound FindOrigin(IDrawContext& dc, CEntity* pTarget, CEntity* pCurrent, int nLayout, CPoint64 o);
+
+    bool m_bOutlineLaidOut = false;
+
+private:
+    static size_t Index(const CEntity* pItem) { return pItem->m_nId > 0 ? static_cast<size_t>(pItem->m_nId) : 0; }
+    void Reserve(size_t nIndex);
+    void SetInfo(CEntity* pItem, CEntity* pParent, CEntity* pFirst, int64_t nIndex, int64_t nDepth);
+    // The width of the item's own outline number; additive contexts only.
+    int64_t NumberWidth(CEntity* pItem);
+    CSize NumberExtent(IDrawContext& dc, const CLayoutMetrics& m, CEntity* pItem);
+    void EnsureRowHeights(IDrawContext& dc);
+    void ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst);
+
+    COutlineView& m_view;
+    uint32_t m_nPass = 1;
+    uint32_t m_nMetricsPass = 0;
+    CLayoutMetrics m_metrics;
+    std::vector<CItemInfo> m_info;
+    std::vector<CItemSlot> m_slots[2];
+    uint32_t m_nRowPass = 0;
+    std::vector<int64_t> m_rowHeights;
+};

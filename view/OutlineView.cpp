@@ -1,0 +1,178 @@
+#include "view/OutlineView.h"
+
+#include "view/LayoutCache.h"
+
+#include <cmath>
+#include <limits>
+
+COutlineView::COutlineView(CVantorelDoc* pDoc) : m_pDoc(pDoc), m_pCache(std::make_unique<CLayoutCache>(*this))
+{
+    if (m_pDoc)
+        m_pDoc->AddObserver(this);
+}
+
+COutlineView::~COutlineView()
+{
+    if (m_pDoc)
+        m_pDoc->RemoveObserver(this);
+}
+
+// ---- selection -------------------------------------------------------------------
+
+void COutlineView::GetSelection(CEntityList& list) const
+{
+    CEntity* pTop = m_pDoc ? m_pDoc->GetFirstItem() : nullptr;
+    if (!pTop)
+        return;
+    CEntityList visible;
+    pTop->GetVisibleChainList(visible, nullptr);
+    for (CEntity* pItem : visible) {
+        if (pItem->m_bSelected != 0)
+            list.push_back(pItem);
+    }
+}
+
+CEntity* COutlineView::GetCurrentItem() const
+{
+    CEntity* pTop = m_pDoc ? m_pDoc->GetFirstItem() : nullptr;
+    // GetNextVisible goes round to the first item after the last one.
+    for (CEntity* pItem = pTop; pItem;) {
+        if (pItem->m_bSelected != 0)
+            return pItem;
+        pItem = pItem->GetNextVisible();
+        if (pItem == pTop)
+            break;
+    }
+    return nullptr;
+}
+
+void COutlineView::DeselectAll()
+{
+    EndEdit();
+    CEntity* pTop = m_pDoc ? m_pDoc->GetFirstItem() : nullptr;
+    if (!pTop)
+        return;
+    CEntityList visible;
+    pTop->GetVisibleChainList(visible, nullptr);
+    for (CEntity* pItem : visible)
+        pItem->m_bSelected = 0;
+}
+
+// ---- refresh ---------------------------------------------------------------------
+
+void COutlineView::RefreshLayout()
+{
+    CEntity* pCur = GetCurrentItem();
+    if (!pCur)
+        return;
+    CRect64 bounds;
+    if (m_pCache->m_bOutlineLaidOut && m_pCache->HasRects(pCur)) {
+        // Where the current item stood in the layout the command measured;
+        // it keeps that place in the window while the layout around it moves.
+        const CDrawRect old = FindItemRect(pCur, {0, 0});
+        ClearLayoutCache();
+        bounds = CRect64::From(GetOutlineBounds());
+        const CDrawRect now = FindItemRect(pCur, {0, 0});
+        SetScrollSizes({SaturateInt(bounds.Width()), SaturateInt(bounds.Height())});
+        const CPoint p = GetScrollPosition();
+        ScrollToPosition({SaturateInt(int64_t{p.x} + now.m_rectMarker.left - old.m_rectMarker.left),
+                          SaturateInt(int64_t{p.y} + now.m_rectMarker.top - old.m_rectMarker.top)});
+    } else {
+        bounds = CRect64::From(GetOutlineBounds());
+        SetScrollSizes({SaturateInt(bounds.Width()), SaturateInt(bounds.Height())});
+    }
+
+    const CPoint p = GetScrollPosition();
+    const CRect64 r = CRect64::From(FindItemRect(pCur, {0, 0}).GetBounds());
+    const CRect64 v = CRect64::From(GetClientRect()).Offset(p.x, p.y);
+    CPoint64 q{p.x, p.y};
+    if (r.top < v.top)
+        q.y += r.top - v.top;
+    else if (v.bottom < r.bottom)
+        q.y += r.bottom - v.bottom;
+    if (r.left < v.left)
+        q.x += r.left - v.left;
+    else if (v.right < r.right)
+        q.x += r.right - v.right;
+    ScrollToPosition(q.ToPoint());
+    InvalidateAllViews(true);
+}
+
+void COutlineView::RefreshAndSetModified()
+{
+    RefreshLayout();
+    m_pDoc->SetModifiedFlag(true);
+}
+
+void COutlineView::ClearLayoutCache()
+{
+    m_pCache->Clear();
+}
+
+void COutlineView::InvalidateAllViews(bool bErase)
+{
+    if (m_pDoc)
+        m_pDoc->UpdateAllViews(bErase);
+}
+
+// ---- window events -----------------------------------------------------------------
+
+void COutlineView::OnInitialUpdate()
+{
+    m_nLayout = m_pDoc->m_nLayoutOption & 1;
+    SetScrollSizes(GetOutlineSize());
+    EndEdit();
+}
+
+void COutlineView::OnMouseWheel(int nDelta)
+{
+    // Saturating: the step has no bound of its own, but must not overflow.
+    if (nDelta < 0) {
+        if (m_nZoom > std::numeric_limits<int>::min())
+            --m_nZoom;
+    } else if (m_nZoom < std::numeric_limits<int>::max()) {
+        ++m_nZoom;
+    }
+    InvalidateAllViews(true);
+}
+
+void COutlineView::OnMButtonDown()
+{
+    m_nZoom = 0;
+    InvalidateAllViews(true);
+}
+
+void COutlineView::OnSize()
+{
+    ClearLayoutCache();
+    InvalidateAllViews(true);
+}
+
+void COutlineView::ApplyZoomGuard(CSize client)
+{
+    // An empty client area would raise the step at every paint without end.
+    if (client.cx <= 0 || client.cy <= 0)
+        return;
+    const double w = client.cx;
+    const double h = client.cy;
+    double scale = CZoomFont::ScaleOfStep(m_nZoom);
+    if ((std::trunc(w * scale) < 1 || std::trunc(h * scale) < 1) && m_nZoom < std::numeric_limits<int>::max()) {
+        ++m_nZoom;
+        scale = CZoomFont::ScaleOfStep(m_nZoom);
+    }
+    const double kLimit = 536870911.0;
+    if ((std::trunc(w * scale) >= kLimit || std::trunc(h * scale) >= kLimit)
+        && m_nZoom > std::numeric_limits<int>::min())
+        --m_nZoom;
+}
+
+void COutlineView::OnBeginPrinting()
+{
+    EndEdit();
+    ClearLayoutCache();
+}
+
+void COutlineView::OnEndPrinting()
+{
+    ClearLayoutCache();
+}

@@ -1,0 +1,193 @@
+#include "view/LayoutCache.h"
+#include "view/OutlineView.h"
+
+#include <algorithm>
+
+namespace {
+
+bool Intersects(const CRect64& a, const CRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+} // namespace
+
+void COutlineView::DrawFrame(const CRect& rect, IDrawContext& dc)
+{
+    dc.MoveTo(rect.left, rect.top);
+    dc.LineTo(rect.right, rect.top);
+    dc.LineTo(rect.right, rect.bottom);
+    dc.LineTo(rect.left, rect.bottom);
+    dc.LineTo(rect.left, rect.top);
+}
+
+void COutlineView::PaintItem(IDrawContext& dc, int nLayout, CEntity* pItem, const CItemRects& rects, CPoint64 o)
+{
+    const bool bNumbers = (m_pDoc->m_nNumberingOption & 1) != 0;
+    const CRect64 a = CRect64::From(rects.rc[0]).Offset(o);
+    const CRect64 b = CRect64::From(rects.rc[1]).Offset(o);
+    const CRect64 c = CRect64::From(rects.rc[2]).Offset(o);
+    const CRect64 d = CRect64::From(rects.rc[3]).Offset(o);
+    const CRect64 bounds = rects.Bounds().Offset(o);
+    const bool bSelected = pItem->m_bSelected != 0;
+    if (nLayout == 0) {
+        if (bNumbers)
+            dc.TextOut(SaturateInt(a.left), SaturateInt(a.top), GetNumberText(pItem).View());
+        dc.TextOut(SaturateInt(b.left), SaturateInt(b.top), GetItemMarker(pItem));
+        dc.TextOut(SaturateInt(c.left), SaturateInt(c.top), pItem->GetTitle().View());
+        dc.DrawText(pItem->GetContent().View(), d.ToRect(), DT_END_ELLIPSIS);
+        if (bSelected)
+            DrawFrame(CRect64{bounds.left, bounds.top, bounds.right, bounds.bottom - 1}.ToRect(), dc);
+        return;
+    }
+    const unsigned nWrap = DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL;
+    if (bNumbers) {
+        DrawFrame(a.ToRect(), dc);
+        dc.DrawText(GetNumberText(pItem).View(), a.Offset(1, 1).ToRect(), 0);
+    }
+    dc.DrawText(GetItemMarker(pItem), CRect64{b.left + 1, b.top + 1, b.right, b.bottom}.ToRect(), 0);
+    dc.DrawText(pItem->GetTitle().View(), CRect64{c.left + 1, c.top + 1, c.right, c.bottom}.ToRect(), nWrap);
+    DrawFrame(CRect64::Union(b, c).ToRect(), dc);
+    dc.DrawText(pItem->GetContent().View(), CRect64{d.left + 1, d.top + 1, d.right, d.bottom}.ToRect(), nWrap);
+    DrawFrame(d.ToRect(), dc);
+    if (bSelected)
+        DrawFrame(CRect64{bounds.left + 1, bounds.top + 1, bounds.right - 1, bounds.bottom - 1}.ToRect(), dc);
+}
+
+void COutlineView::PaintConnectors(IDrawContext& dc, CEntity* pItem, CPoint64 o, bool bDocumentPositions)
+{
+    const CLayoutMetrics& m = m_pCache->Metrics(dc);
+    const int64_t d = (5 * static_cast<int64_t>(m.unit.cy)) / 2;
+    const CLayoutCache::CItemSlot slot = m_pCache->Slot(1, pItem);
+    if (m_pCache->Info(pItem).pParent) {
+        const CPoint64 t = slot.rects.TopCentre();
+        dc.MoveTo(SaturateInt(o.x + t.x), SaturateInt(o.y + t.y));
+        dc.LineTo(SaturateInt(o.x + t.x), SaturateInt(o.y + t.y - d - 1));
+    }
+    CEntity* pChild = pItem->GetFirstVisibleChild();
+    if (!pChild)
+        return;
+    const CPoint64 bc = slot.rects.BottomCentre();
+    const CPoint64 f{o.x + slot.firstChild.x, o.y + slot.firstChild.y};
+    // The child's top as the document places it; during a paint of the whole
+    // outline that is where this walk stands.
+    int64_t ctY;
+    if (bDocumentPositions)
+        ctY = f.y + m_pCache->Slot(1, pChild).rects.TopCentre().y;
+    else
+        ctY = FindItemRectOn(dc, pChild, {0, 0}).GetTopCentre().y;
+    dc.MoveTo(SaturateInt(o.x + bc.x), SaturateInt(o.y + bc.y));
+    dc.LineTo(SaturateInt(o.x + bc.x), SaturateInt(ctY - d + 1));
+    CEntity* pLast = pChild;
+    while (CEntity* pNext = pLast->GetNextSibling())
+        pLast = pNext;
+    const CPoint64 pos = m_pCache->Slot(1, pLast).posInChain;
+    dc.MoveTo(SaturateInt(f.x), SaturateInt(f.y - d));
+    dc.LineTo(SaturateInt(f.x + pos.x), SaturateInt(f.y + pos.y - d));
+}
+
+void COutlineView::PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool bChain, int nLayout)
+{
+    m_pCache->Chain(dc, nLayout, pStart);
+    const CLayoutMetrics& m = m_pCache->Metrics(dc);
+    const CRect clip = dc.GetClipBox();
+    // Lines reach above a box by (5 * cy1) / 2 + 1 and frames one pixel past
+    // its edges; a subtree outside the clip box grown by that paints nothing.
+    const int64_t nAbove = (5 * static_cast<int64_t>(m.unit.cy)) / 2 + 2;
+
+    bool bDocumentPositions = false;
+    if (nLayout == 1 && nLayout == (m_nLayout == 1 ? 1 : 0)) {
+        CEntity* pTop = m_pDoc->GetFirstItem();
+        const int64_t x0 = ChartShift(dc, pTop);
+        const CLayoutCache::CFound f = m_pCache->FindOrigin(dc, pStart, pTop, 1, {x0, 0});
+        bDocumentPositions = f.bFound && f.origin.x == o.x && f.origin.y == o.y;
+    }
+
+    struct Frame
+    {
+        CEntity* pItem;
+        CPoint64 o;
+        bool bChain;
+        bool bEntered = false;
+        bool bSkip = false;
+    };
+    std::vector<Frame> stack{{pStart, o, bChain}};
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (!f.bEntered) {
+            f.bEntered = true;
+            const CRect64 sb = m_pCache->SubtreeBounds(nLayout, f.pItem).Offset(f.o);
+            f.bSkip = !Intersects({sb.left - 2, sb.top - nAbove, sb.right + 2, sb.bottom + 2}, clip);
+            if (f.bSkip)
+                continue;
+            const CLayoutCache::CItemSlot& slot = m_pCache->Slot(nLayout, f.pItem);
+            const CItemRects rects = slot.rects;
+            const CPoint64 fc = slot.firstChild;
+            const CPoint64 origin = f.o;
+            CEntity* pChild = f.pItem->GetFirstVisibleChild();
+            PaintItem(dc, nLayout, f.pItem, rects, origin);
+            if (pChild)
+                stack.push_back({pChild, {origin.x + fc.x, origin.y + fc.y}, true});
+            continue;
+        }
+        const Frame done = f;
+        stack.pop_back();
+        if (!done.bSkip && nLayout == 1)
+            PaintConnectors(dc, done.pItem, done.o, bDocumentPositions);
+        if (done.bChain) {
+            if (CEntity* pNext = done.pItem->GetNextSibling()) {
+                const CPoint64 ns = m_pCache->Slot(nLayout, done.pItem).nextSibling;
+                stack.push_back({pNext, {done.o.x + ns.x, done.o.y + ns.y}, true});
+            }
+        }
+    }
+}
+
+// ---- paint and print -------------------------------------------------------------
+
+void COutlineView::OnDraw(IDrawContext& dc, bool bLeftButtonDown)
+{
+    if (!m_pDoc)
+        return;
+    const CRect client = GetClientRect();
+    ApplyZoomGuard({client.right, client.bottom});
+    const CRect64 bounds = [&] {
+        CZoomFont font(dc, m_nZoom);
+        ClearLayoutCache();
+        const CRect64 r = CRect64::From(LayoutAll(m_nLayout, dc, m_pDoc->GetFirstItem(), true));
+        if (!bLeftButtonDown)
+            m_bShowDragFrame = false;
+        if (m_bShowDragFrame) {
+            DrawFrame(m_rectDragFrame, dc);
+            if (m_bShowDropFrame)
+                DrawFrame(m_rectDropFrame, dc);
+        }
+        return r;
+    }();
+    SetScrollSizes({SaturateInt(bounds.Width() + 1), SaturateInt(bounds.Height() + 1)});
+    if (m_nDragMode == 2)
+        ShowWidthCursor();
+}
+
+void COutlineView::OnPrint(IDrawContext& dc, const CRect& rectDraw, bool bLeftButtonDown)
+{
+    if (!dc.IsPrinting()) {
+        OnDraw(dc, bLeftButtonDown);
+        return;
+    }
+    if (!m_pDoc)
+        return;
+    const double ph = static_cast<double>(CRect64::From(rectDraw).Height());
+    const double pw = static_cast<double>(CRect64::From(rectDraw).Width());
+    const double dScale = CZoomFont::ScaleOfStep(m_nZoom);
+    CZoomFont measuring(dc, dScale);
+    ClearLayoutCache();
+    const CRect64 m = CRect64::From(LayoutAll(m_nLayout, dc, m_pDoc->GetFirstItem(), false));
+    // An empty outline divides by zero; the font then clamps whatever comes.
+    const double hr = ph / static_cast<double>(m.Height());
+    const double wr = pw / static_cast<double>(m.Width());
+    const double s = hr < wr ? hr : wr;
+    CZoomFont printing(dc, s * dScale);
+    ClearLayoutCache();
+    LayoutAll(m_nLayout, dc, m_pDoc->GetFirstItem(), true);
+}
