@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -37,21 +38,19 @@ QString DisplayText(std::string_view bytes)
     return text;
 }
 
-// Text widths by font, kept across contexts because the view opens a new
-// measuring context for every operation that measures outside a paint.
-struct CWidthCache
-{
-    std::unordered_map<std::string, int> strings;
-    std::unordered_map<char16_t, int> chars;
-};
+// Qt's fonts break down far below the sizes the zoom reaches (heights turn
+// negative past 16384 pixels), so a larger font is measured and drawn as a
+// font of at most this size, scaled.
+constexpr int kMaxNativePixels = 1024;
 
-CWidthCache& WidthCacheFor(const QString& key)
+// Character advances by font, kept across contexts because the view opens a
+// new measuring context for every operation that measures outside a paint.
+using CCharWidths = std::unordered_map<char16_t, int>;
+
+CCharWidths& CharWidthsFor(const QString& key)
 {
-    static std::unordered_map<QString, CWidthCache> s_caches;
-    CWidthCache& cache = s_caches[key];
-    if (cache.strings.size() > 200000)
-        cache.strings.clear();
-    return cache;
+    static std::unordered_map<QString, CCharWidths> s_widths;
+    return s_widths[key];
 }
 
 CRect Intersect(const CRect& a, const CRect& b)
@@ -64,15 +63,17 @@ CRect Intersect(const CRect& a, const CRect& b)
 
 struct CQtDrawContext::CFontState
 {
-    QFont font;
+    QFont font;          // the font as Qt draws it, at most kMaxNativePixels
     QFontMetrics metrics;
+    double dScale = 1.0; // the outline font's size over font's
     int nAscent;
     int nHeight;
-    CWidthCache* pCache = nullptr;
+    CCharWidths* pWidths = nullptr;
 
-    CFontState(const QFont& f, QPaintDevice* pDevice)
-        : font(f), metrics(pDevice ? QFontMetrics(f, pDevice) : QFontMetrics(f)), nAscent(metrics.ascent()),
-          nHeight(metrics.height())
+    CFontState(const QFont& f, QPaintDevice* pDevice, double dFontScale = 1.0)
+        : font(f), metrics(pDevice ? QFontMetrics(f, pDevice) : QFontMetrics(f)), dScale(dFontScale),
+          nAscent(ClampExtent(std::llround(metrics.ascent() * dFontScale))),
+          nHeight(ClampExtent(std::llround(metrics.height() * dFontScale)))
     {
     }
 };
@@ -130,16 +131,18 @@ CQtDrawContext::~CQtDrawContext() = default;
 
 int CQtDrawContext::SelectPointFont(int nPointTenths)
 {
+    const int nPixels = PixelSizeOfPointTenths(nPointTenths);
     QFont font(OutlineFamily());
-    font.setPixelSize(PixelSizeOfPointTenths(nPointTenths));
+    font.setPixelSize(std::min(nPixels, kMaxNativePixels));
     font.setKerning(false);
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setStyleHint(QFont::TypeWriter);
-    auto pState = std::make_unique<CFontState>(font, m_pDevice);
-    pState->pCache = &WidthCacheFor(QStringLiteral("%1/%2/%3")
-                                        .arg(font.family())
-                                        .arg(font.pixelSize())
-                                        .arg(m_surface == Surface::Printer ? 1 : 0));
+    const double dScale = nPixels > kMaxNativePixels ? static_cast<double>(nPixels) / kMaxNativePixels : 1.0;
+    auto pState = std::make_unique<CFontState>(font, m_pDevice, dScale);
+    pState->pWidths = &CharWidthsFor(QStringLiteral("%1/%2/%3")
+                                         .arg(font.family())
+                                         .arg(nPixels)
+                                         .arg(m_surface == Surface::Printer ? 1 : 0));
     const int nPrevious = m_nCurrent;
     m_fonts.push_back(std::move(pState));
     m_nCurrent = static_cast<int>(m_fonts.size()) - 1;
@@ -164,73 +167,104 @@ void CQtDrawContext::ApplyFont()
 int CQtDrawContext::CharWidth(QChar c)
 {
     CFontState& state = Current();
-    if (state.pCache) {
-        auto it = state.pCache->chars.find(c.unicode());
-        if (it != state.pCache->chars.end())
+    if (state.pWidths) {
+        auto it = state.pWidths->find(c.unicode());
+        if (it != state.pWidths->end())
             return it->second;
     }
-    const int w = state.metrics.horizontalAdvance(c);
-    if (state.pCache)
-        state.pCache->chars.emplace(c.unicode(), w);
+    const int w = ClampExtent(std::llround(state.metrics.horizontalAdvance(c) * state.dScale));
+    if (state.pWidths)
+        state.pWidths->emplace(c.unicode(), w);
+    return w;
+}
+
+long long CQtDrawContext::TextWidth(QStringView text)
+{
+    // Whole pixels per character, as the text is drawn: the extent of a text
+    // is the sum of its parts.
+    long long w = 0;
+    for (QChar c : text)
+        w += CharWidth(c);
     return w;
 }
 
 CSize CQtDrawContext::GetTextExtent(std::string_view text)
 {
-    CFontState& state = Current();
-    if (state.pCache) {
-        auto it = state.pCache->strings.find(std::string(text));
-        if (it != state.pCache->strings.end())
-            return {it->second, state.nHeight};
-    }
-    const int w = ClampExtent(state.metrics.horizontalAdvance(DisplayText(text)));
-    if (state.pCache)
-        state.pCache->strings.emplace(std::string(text), w);
-    return {w, state.nHeight};
+    return {ClampExtent(TextWidth(DisplayText(text))), Current().nHeight};
 }
 
-void CQtDrawContext::FillTextCell(int x, int y, int nWidth, int nHeight)
+void CQtDrawContext::DrawTextLine(int x, int y, const QString& text, const CRect& rectVisible)
 {
-    m_pPainter->fillRect(QRect(x - m_ptOrigin.x, y - m_ptOrigin.y, nWidth, nHeight), m_colorBack);
+    const CFontState& state = Current();
+    const long long w = TextWidth(text);
+    const CRect cell = Intersect({x, y, static_cast<int>(std::min<long long>(x + w, INT_MAX)), y + state.nHeight},
+                                 rectVisible);
+    if (cell.IsRectEmpty())
+        return;
+    m_pPainter->fillRect(QRect(cell.left - m_ptOrigin.x, cell.top - m_ptOrigin.y, cell.Width(), cell.Height()),
+                         m_colorBack);
+    m_pPainter->setPen(m_colorText);
+    if (state.dScale == 1.0 && w < kMaxNativePixels * 64) {
+        m_pPainter->drawText(QPoint(x - m_ptOrigin.x, y - m_ptOrigin.y + state.nAscent), text);
+        return;
+    }
+    // A scaled font, or a text far wider than the window: each character
+    // that shows is drawn at its own place, so the places are exactly those
+    // measured and nothing outside is drawn.
+    m_pPainter->save();
+    const double dBaseline = state.metrics.ascent();
+    long long cx = x;
+    for (QChar c : text) {
+        const int cw = CharWidth(c);
+        if (cx + cw > rectVisible.left && cx < rectVisible.right && c != u' ') {
+            m_pPainter->resetTransform();
+            m_pPainter->translate(static_cast<double>(cx - m_ptOrigin.x), static_cast<double>(y - m_ptOrigin.y));
+            m_pPainter->scale(state.dScale, state.dScale);
+            m_pPainter->drawText(QPointF(0, dBaseline), QString(c));
+        }
+        cx += cw;
+        if (cx >= rectVisible.right)
+            break;
+    }
+    m_pPainter->restore();
 }
 
 void CQtDrawContext::TextOut(int x, int y, std::string_view text)
 {
     if (!m_pPainter || text.empty())
         return;
-    const CSize ext = GetTextExtent(text);
-    const CRect cell{x, y, x + ext.cx, y + ext.cy};
-    if (Intersect(cell, m_rectClip).IsRectEmpty())
-        return;
-    FillTextCell(x, y, ext.cx, ext.cy);
-    m_pPainter->setPen(m_colorText);
-    m_pPainter->drawText(QPoint(x - m_ptOrigin.x, y - m_ptOrigin.y + Current().nAscent), DisplayText(text));
+    DrawTextLine(x, y, DisplayText(text), m_rectClip);
 }
 
 void CQtDrawContext::DrawText(std::string_view text, const CRect& rect, unsigned nFormat)
 {
-    if (!m_pPainter || text.empty() || Intersect(rect, m_rectClip).IsRectEmpty())
+    const CRect rectVisible = Intersect(rect, m_rectClip);
+    if (!m_pPainter || text.empty() || rectVisible.IsRectEmpty())
         return;
     const CFontState& state = Current();
     const std::vector<CTextLine> lines = BreakDrawText(DisplayText(text), rect.Width(), rect.Height(),
                                                        state.nHeight, nFormat,
                                                        [this](QChar c) { return CharWidth(c); });
-    const QRect rectDevice(rect.left - m_ptOrigin.x, rect.top - m_ptOrigin.y, rect.Width(), rect.Height());
     m_pPainter->save();
-    m_pPainter->setClipRect(rectDevice, Qt::IntersectClip);
-    m_pPainter->setPen(m_colorText);
+    m_pPainter->setClipRect(QRect(rectVisible.left - m_ptOrigin.x, rectVisible.top - m_ptOrigin.y,
+                                  rectVisible.Width(), rectVisible.Height()),
+                            Qt::IntersectClip);
     for (const CTextLine& line : lines) {
         const int y = rect.top + line.nTop;
-        if (y >= m_rectClip.bottom || y + state.nHeight <= m_rectClip.top || line.text.isEmpty())
+        if (y >= rectVisible.bottom || y + state.nHeight <= rectVisible.top || line.text.isEmpty())
             continue;
-        const int w = ClampExtent(state.metrics.horizontalAdvance(line.text));
-        FillTextCell(rect.left, y, w, state.nHeight);
-        m_pPainter->drawText(QPoint(rectDevice.left(), y - m_ptOrigin.y + state.nAscent), line.text);
+        DrawTextLine(rect.left, y, line.text, rectVisible);
         if (line.nUnderline >= 0) {
-            const int ux = rect.left + state.metrics.horizontalAdvance(line.text.left(line.nUnderline));
-            const int uw = state.metrics.horizontalAdvance(line.text[line.nUnderline]);
+            const long long ux = rect.left + TextWidth(QStringView(line.text).left(line.nUnderline));
+            const int uw = CharWidth(line.text[line.nUnderline]);
             const int uy = y + std::min(state.nAscent + 1, state.nHeight - 1);
-            m_pPainter->fillRect(QRect(ux - m_ptOrigin.x, uy - m_ptOrigin.y, uw, 1), m_colorText);
+            const CRect under = Intersect(
+                {static_cast<int>(std::min<long long>(ux, INT_MAX)), uy,
+                 static_cast<int>(std::min<long long>(ux + uw, INT_MAX)), uy + 1},
+                rectVisible);
+            if (!under.IsRectEmpty())
+                m_pPainter->fillRect(QRect(under.left - m_ptOrigin.x, under.top - m_ptOrigin.y, under.Width(), 1),
+                                     m_colorText);
         }
     }
     m_pPainter->restore();

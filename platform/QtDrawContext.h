@@ -4,10 +4,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStringView>
 
 #include <memory>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -37,6 +36,7 @@ public:
     void DrawText(std::string_view text, const CRect& rect, unsigned nFormat) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
+    bool HasAdditiveExtents() const override { return true; }
     bool IsPrinting() const override { return m_surface == Surface::Printer; }
     CRect GetClipBox() const override { return m_rectClip; }
 
@@ -50,8 +50,10 @@ private:
     struct CFontState;
     CFontState& Current() { return *m_fonts[static_cast<size_t>(m_nCurrent)]; }
     int CharWidth(QChar c);
+    long long TextWidth(QStringView text);
     void ApplyFont();
-    void FillTextCell(int x, int y, int nWidth, int nHeight);
+    // One line of text with its opaque background, only inside rectVisible.
+    void DrawTextLine(int x, int y, const QString& text, const CRect& rectVisible);
     void DrawLine(int x0, int y0, int x1, int y1);
 
     QPainter* m_pPainter = nullptr;
