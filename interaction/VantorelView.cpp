@@ -1,5 +1,6 @@
 #include "interaction/VantorelView.h"
 
+#include "interaction/EntityEdit.h"
 #include "platform/QtDrawContext.h"
 
 #include <QGuiApplication>
@@ -20,7 +21,11 @@ CVantorelView::CVantorelView(CVantorelDoc* pDoc, QWidget* pParent) : QAbstractSc
     viewport()->setAutoFillBackground(true);
 }
 
-CVantorelView::~CVantorelView() = default;
+CVantorelView::~CVantorelView()
+{
+    // Closing the window while editing keeps the text, as any other end does.
+    EndEdit();
+}
 
 // ---- host ----------------------------------------------------------------------
 
@@ -113,6 +118,11 @@ void CVantorelView::mousePressEvent(QMouseEvent* pEvent)
         pEvent->accept();
         return;
     }
+    if (pEvent->button() == Qt::LeftButton) {
+        OnLButtonDown({pEvent->position().toPoint().x(), pEvent->position().toPoint().y()});
+        pEvent->accept();
+        return;
+    }
     QAbstractScrollArea::mousePressEvent(pEvent);
 }
 
@@ -123,11 +133,19 @@ void CVantorelView::mouseDoubleClickEvent(QMouseEvent* pEvent)
         pEvent->accept();
         return;
     }
+    if (pEvent->button() == Qt::LeftButton) {
+        OnLButtonDblClk({pEvent->position().toPoint().x(), pEvent->position().toPoint().y()});
+        pEvent->accept();
+        return;
+    }
     QAbstractScrollArea::mouseDoubleClickEvent(pEvent);
 }
 
-void CVantorelView::scrollContentsBy(int, int)
+void CVantorelView::scrollContentsBy(int dx, int dy)
 {
+    // The editor is a child of the window's contents and scrolls with them.
+    if (m_pEdit)
+        m_pEdit->MoveBy(dx, dy);
     viewport()->update();
 }
 

@@ -3,7 +3,11 @@
 #include "interaction/ViewCommands.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 
+#include <memory>
+
+class CEntityEdit;
 class QPrinter;
 
 // The outline window: a scroll area whose viewport shows one outline view of
@@ -44,10 +48,26 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void timerEvent(QTimerEvent* pEvent) override;
     void scrollContentsBy(int dx, int dy) override;
+
+    // ---- in-place editor and drag (VantorelViewEdit.cpp, VantorelViewMouse.cpp)
+    bool IsEditorOpen() const override;
+    void SendToEditor(EditorCommand command) override;
+    bool OpenEditor(const CRect& rectClient, CEntity* pItem, int nKind) override;
+    CString CloseEditor() override;
+    void StartDragTimer() override;
+    void StopDragTimer() override;
+    CPoint GetCursorClientPos() const override;
+    bool IsLeftButtonDown() const override;
+    void ShowWidthCursor() override;
+    void ShowArrowCursor() override;
 
 private:
     void UpdateScrollBars();
 
     CSize m_sizeTotal;
+    std::unique_ptr<CEntityEdit> m_pEdit;
+    QBasicTimer m_timerDrag;
 };

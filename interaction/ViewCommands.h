@@ -63,15 +63,52 @@ public:
     void OnEditContent();
     void OnFind();
     void OnPasteAsReference();
+    // Stores the open editor's text into its item as one undo step (nested
+    // in the caller's step when one is open).
+    void EndEdit() override;
+
+    // ---- mouse (client coordinates) ---------------------------------------------
+    void OnLButtonDown(CPoint point);
+    void OnLButtonDblClk(CPoint point);
+    void OnLButtonUp(CPoint point);
+    void OnTimer();
+    void DropInList(CPoint ptClient);
+    void DropInChart(CPoint ptClient);
+    // nPixels is measured in dc's current font.
+    void SetBoxWidth(int nPixels, IDrawContext& dc);
 
 protected:
     // The text operations the in-place editor offers the Edit menu.
     enum class EditorCommand { Undo, Cut, Copy, Paste };
     // The window answers these once it has an in-place editor.
-    virtual bool IsEditorOpen() const { return false; }
+    virtual bool IsEditorOpen() const { return m_nEditKind != 0; }
     virtual void SendToEditor(EditorCommand) {}
 
+    // The in-place editor's window: OpenEditor shows one over rectClient for
+    // pItem's title (kind 2) or content (kind 3) and gives it the focus, or
+    // returns false when there is no window to show it in; CloseEditor
+    // destroys it and gives back its text.
+    virtual bool OpenEditor(const CRect& /*rectClient*/, CEntity* /*pItem*/, int /*nKind*/) { return false; }
+    virtual CString CloseEditor() { return {}; }
+
+    // The drag timer (100 ms) and what it polls: the pointer in client
+    // coordinates and the left button, wherever the pointer is.
+    virtual void StartDragTimer() {}
+    virtual void StopDragTimer() {}
+    virtual CPoint GetCursorClientPos() const { return {}; }
+    virtual bool IsLeftButtonDown() const { return false; }
+    virtual void ShowArrowCursor() {}
+
 private:
+    void OpenEditorOn(CEntity* pItem, int nKind);
+    // True when pItem is pBranch or lies below it, folded or not.
+    static bool IsInBranch(const CEntity* pItem, const CEntity* pBranch);
+
+    // The item the open editor edits, by id: an Undo in another window of the
+    // document replaces every item object while the editor stays open.
+    NodeId m_nEditItem = kNoNode;
+    int m_nEditKind = 0; // 0 none, 2 title, 3 content
+
     void InitKeyMaps();
     void SelectOnly(CEntity* pTarget);
     void SetBranchExpanded(char bExpanded);
