@@ -40,6 +40,8 @@ protected:
     void ScrollToPosition(CPoint pt) override;
     void InvalidateView(bool bErase) override;
     std::unique_ptr<IDrawContext> CreateMeasuringContext() override;
+    // The program's find dialog (VantorelViewFind.cpp).
+    bool AskFindText(CString& strFind) override;
 
     // ---- events ------------------------------------------------------------
     void paintEvent(QPaintEvent* pEvent) override;

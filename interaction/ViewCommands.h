@@ -83,6 +83,9 @@ protected:
     // The window answers these once it has an in-place editor.
     virtual bool IsEditorOpen() const { return m_nEditKind != 0; }
     virtual void SendToEditor(EditorCommand) {}
+    // Asks the user for the text to find: true with the confirmed text, false
+    // when cancelled. Without a window there is nobody to ask.
+    virtual bool AskFindText(CString& /*strFind*/) { return false; }
 
     // The in-place editor's window: OpenEditor shows one over rectClient for
     // pItem's title (kind 2) or content (kind 3) and gives it the focus, or
