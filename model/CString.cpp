@@ -55,10 +55,11 @@ void CString::Release() noexcept
 
 CString& CString::operator=(const CString& other) noexcept
 {
-    if (other.m_pRep)
-        ++other.m_pRep->nRefs;
+    Rep* pRep = other.m_pRep; // other may be this very string
+    if (pRep)
+        ++pRep->nRefs;
     Release();
-    m_pRep = other.m_pRep;
+    m_pRep = pRep;
     return *this;
 }
 

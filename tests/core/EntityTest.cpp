@@ -141,6 +141,16 @@ TEST(Entity, DuplicateOfAReferenceCopyKeepsItsTarget)
     EXPECT_TRUE(bank.LookupEntity(1)->IsInstance());
 }
 
+TEST(Entity, CopyAttributesFromOwnReferenceCopyKeepsTheTitle)
+{
+    // The title arrives as a reference to the item's own title.
+    CTreeNodeRootWithBank bank;
+    BuildOutline(bank, "X\n@X\n");
+    CEntity* pX = FindItem(bank, "X");
+    pX->CopyAttributes(bank.LookupEntity(2));
+    EXPECT_EQ(pX->GetTitle(), "X");
+}
+
 TEST(Entity, CopyAttributesOfAReferenceCopyLeavesTitles)
 {
     CTreeNodeRootWithBank bank;

@@ -96,19 +96,19 @@ void KeyCommandsTest::commands_data()
     row("chart Up on a top-level item", 1, "A\nB s\n", "Up", "A\nB s\n");
     row("chart Down picks the child under the left edge", 1, "P s\n C1\n C2\n C3\n", "Down",
         "P\n C1\n C2 s\n C3\n");
-    row("chart Down on a folded item", 1, "P s -\n C1\n", "Down", "P s -\n C1\n");
+    row("chart Down on a folded item", 1, "P s -\n C1\n", "Down", "P -s\n C1\n");
     row("chart Left from a first child", 1, "A\nB\n B1 s\n", "Left", "A s\nB\n B1\n");
     row("chart Left on the first item", 1, "A s\nB\n", "Left", "A s\nB\n");
     row("chart Right past the last child", 1, "A\n A1 s\nB\n", "Right", "A\n A1\nB s\n");
     row("Home without a selection", 1, "A\nB\n", "Home", "A s\nB\n");
     row("End without a selection", 0, "A\n A1\nB\n B1\n  B1a\n", "End", "A\n A1\nB\n B1\n  B1a s\n");
-    row("End stops at a folded item", 0, "A\nB -\n B1\n", "End", "A\nB s -\n B1\n");
+    row("End stops at a folded item", 0, "A\nB -\n B1\n", "End", "A\nB -s\n B1\n");
     // Folding.
-    row("E folds and unfolds", 0, "A s\n A1\n", "E", "A s -\n A1\n");
+    row("E folds and unfolds", 0, "A s\n A1\n", "E", "A -s\n A1\n");
     row("E on a reference copy", 0, "X -\n@X s -\n", "E", "X -\n@X s\n");
     row("keypad - folds the branch, * unfolds it all", 0, "A s\n A1 -\n  A1a\n", "KP- KP*", "A s\n A1\n  A1a\n");
     row("keypad + unfolds one item", 0, "A s -\n A1 -\n", "KP+", "A s\n A1 -\n");
-    row("a selection inside a folded branch", 0, "A s\n A1 s\n", "KP- Down", "A s -\n A1 s -\n");
+    row("a selection inside a folded branch", 0, "A s\n A1 s\n", "KP- Down", "A -s\n A1 -s\n");
     // Inserting.
     row("list Enter on an unfolded parent", 0, "A s\n A1\n", "Enter", "A\n Title003 s\n A1\n");
     row("list Enter on a folded parent", 0, "A s -\n A1\n", "Enter", "A -\n A1\nTitle003 s\n");
@@ -211,7 +211,7 @@ void KeyCommandsTest::optionToggles()
     QCOMPARE(w.doc.m_nLayoutOption, 1);
     QCOMPARE(w.pView->m_nLayout, 1);
     w.pView->OnEditUndo();
-    QCOMPARE(w.doc.m_nLayoutOption, 1) << "options are not undone";
+    QCOMPARE(w.doc.m_nLayoutOption, 1); // options are not undone
     QCOMPARE(w.doc.m_listUndo.size(), size_t(4));
 }
 
@@ -238,7 +238,7 @@ void KeyCommandsTest::layoutToggleChangesOnlyItsWindow()
     QCOMPARE(w.pView->m_nLayout, 0);
     QCOMPARE(second.m_nLayout, 1);
     Press(&second, "Down");
-    QCOMPARE(QString::fromStdString(w.Dump()), QString("A\n A1 s\n")) << "selection is shared";
+    QCOMPARE(QString::fromStdString(w.Dump()), QString("A\n A1 s\n")); // the selection is shared
 }
 
 void KeyCommandsTest::deletingADeepChainDoesNotRecurse()
