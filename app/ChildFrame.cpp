@@ -31,4 +31,6 @@ void CChildFrame::closeEvent(QCloseEvent* pEvent)
         return;
     }
     QMdiSubWindow::closeEvent(pEvent);
+    if (pEvent->isAccepted())
+        m_pManager->FrameClosed(this);
 }

@@ -49,8 +49,10 @@ const CDocManager::CDocRecord* CDocManager::FindRecord(const CVantorelDoc* pDoc)
 std::vector<CVantorelDoc*> CDocManager::GetDocuments() const
 {
     std::vector<CVantorelDoc*> docs;
-    for (const auto& pRecord : m_docs)
-        docs.push_back(pRecord->pDoc.get());
+    for (const auto& pRecord : m_docs) {
+        if (!pRecord->frames.empty())
+            docs.push_back(pRecord->pDoc.get());
+    }
     return docs;
 }
 
@@ -207,7 +209,8 @@ void CDocManager::OnFileClose(CVantorelDoc* pDoc)
     if (!pDoc || !SaveModified(pDoc))
         return;
     // The record goes with the last frame; copy the list first.
-    const std::vector<CChildFrame*> frames = GetFrames(pDoc);
+    const CDocRecord* pRecord = FindRecord(pDoc);
+    const std::vector<CChildFrame*> frames = pRecord ? pRecord->alive : std::vector<CChildFrame*>{};
     for (CChildFrame* pFrame : frames)
         delete pFrame;
 }
@@ -215,7 +218,7 @@ void CDocManager::OnFileClose(CVantorelDoc* pDoc)
 void CDocManager::CloseAllDocuments()
 {
     while (!m_docs.empty()) {
-        const std::vector<CChildFrame*> frames = m_docs.front()->frames;
+        const std::vector<CChildFrame*> frames = m_docs.front()->alive;
         if (frames.empty()) {
             m_docs.erase(m_docs.begin());
             continue;
@@ -233,13 +236,24 @@ bool CDocManager::CanCloseFrame(CChildFrame* pFrame)
     return SaveModified(pFrame->GetDocument());
 }
 
+void CDocManager::FrameClosed(CChildFrame* pFrame)
+{
+    CDocRecord* pRecord = FindRecord(pFrame->GetDocument());
+    if (!pRecord)
+        return;
+    std::erase(pRecord->frames, pFrame);
+    UpdateFrameTitles(pRecord->pDoc.get());
+    emit DocumentsChanged();
+}
+
 void CDocManager::FrameDestroyed(CChildFrame* pFrame)
 {
     CDocRecord* pRecord = FindRecord(pFrame->GetDocument());
     if (!pRecord)
         return;
     std::erase(pRecord->frames, pFrame);
-    if (pRecord->frames.empty()) {
+    std::erase(pRecord->alive, pFrame);
+    if (pRecord->alive.empty()) {
         std::erase_if(m_docs, [pRecord](const auto& p) { return p.get() == pRecord; });
     } else {
         UpdateFrameTitles(pRecord->pDoc.get());
@@ -256,6 +270,7 @@ CChildFrame* CDocManager::CreateNewFrame(CVantorelDoc* pDoc)
         return nullptr;
     auto* pFrame = new CChildFrame(this, pDoc);
     pRecord->frames.push_back(pFrame);
+    pRecord->alive.push_back(pFrame);
     m_pMdiArea->addSubWindow(pFrame);
     const QSize area = m_pMdiArea->viewport()->size();
     if (area.width() > 200 && area.height() > 150)

@@ -60,6 +60,9 @@ public:
 
     // ---- called by the frames ---------------------------------------------
     bool CanCloseFrame(CChildFrame* pFrame);
+    // A frame was closed and goes at the next turn of the event loop; it no
+    // longer counts as a window of its document.
+    void FrameClosed(CChildFrame* pFrame);
     void FrameDestroyed(CChildFrame* pFrame);
 
 signals:
@@ -71,7 +74,8 @@ private:
     struct CDocRecord
     {
         std::unique_ptr<CVantorelDoc> pDoc;
-        std::vector<CChildFrame*> frames;
+        std::vector<CChildFrame*> frames; // open, in the order of their numbers
+        std::vector<CChildFrame*> alive;  // not destroyed yet; the document outlives them
     };
     CDocRecord* FindRecord(const CVantorelDoc* pDoc);
     const CDocRecord* FindRecord(const CVantorelDoc* pDoc) const;

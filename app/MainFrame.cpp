@@ -226,6 +226,33 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     pEvent->accept();
 }
 
+bool CMainFrame::event(QEvent* pEvent)
+{
+    // QMainWindow keeps drops for its own docking; files are ours.
+    switch (pEvent->type()) {
+    case QEvent::DragEnter:
+        dragEnterEvent(static_cast<QDragEnterEvent*>(pEvent));
+        if (pEvent->isAccepted())
+            return true;
+        break;
+    case QEvent::DragMove:
+        if (static_cast<QDragMoveEvent*>(pEvent)->mimeData()->hasUrls()) {
+            static_cast<QDragMoveEvent*>(pEvent)->acceptProposedAction();
+            return true;
+        }
+        break;
+    case QEvent::Drop:
+        if (static_cast<QDropEvent*>(pEvent)->mimeData()->hasUrls()) {
+            dropEvent(static_cast<QDropEvent*>(pEvent));
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(pEvent);
+}
+
 void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
 {
     if (pEvent->mimeData()->hasUrls())
@@ -237,6 +264,11 @@ void CMainFrame::dropEvent(QDropEvent* pEvent)
     const QList<QUrl> urls = pEvent->mimeData()->urls();
     pEvent->acceptProposedAction();
     activateWindow();
+    OpenDroppedFiles(urls);
+}
+
+void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls)
+{
     for (const QUrl& url : urls) {
         if (url.isLocalFile())
             m_pDocManager->OpenDocumentFile(url.toLocalFile());

@@ -4,6 +4,7 @@
 
 #include <QKeyCombination>
 #include <QMainWindow>
+#include <QUrl>
 
 #include <map>
 #include <memory>
@@ -56,10 +57,14 @@ public:
     void UpdateCommandUI();
     // The command of an accelerator (exact modifiers), or 0.
     int CommandOfKey(QKeyCombination key) const;
+    // Files dropped on the window open as with File > Open; other addresses
+    // are ignored.
+    void OpenDroppedFiles(const QList<QUrl>& urls);
     // Runs a command if it is enabled; true if it ran.
     bool RunCommand(int nId);
 
 protected:
+    bool event(QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;

@@ -4,6 +4,7 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/DocManager.h"
+#include "app/HomePage.h"
 #include "app/MainFrame.h"
 #include "app/Printing.h"
 #include "app/Settings.h"
@@ -115,11 +116,8 @@ void CMainFrame::OnAppAbout()
 
 void CMainFrame::OnHomePage()
 {
-    // The address comes from the settings, which anyone may edit: only a web
-    // address is handed to the desktop, never a file or another program.
-    const QUrl url(GetHomePageUrl(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
+    // Nothing is reported when the address cannot be opened.
+    if (const QUrl url = HomePageToOpen(GetHomePageUrl()); !url.isEmpty())
         QDesktopServices::openUrl(url);
 }
 
