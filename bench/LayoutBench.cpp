@@ -112,6 +112,9 @@ void BM_Layout(benchmark::State& state, Shape shape, int nLayout, int nNumbers, 
     view.m_nLayout = nLayout;
     CFixedDrawContext dc;
     CZoomFont font(dc, 0);
+    // The view's tables are allocated by its first pass and reused by every
+    // later one, as paint follows paint: time the later ones.
+    view.LayoutAll(nLayout, dc, doc.GetFirstItem(), false);
     for (auto _ : state) {
         view.ClearLayoutCache();
         benchmark::DoNotOptimize(view.LayoutAll(nLayout, dc, doc.GetFirstItem(), false));

@@ -463,23 +463,7 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
     const int64_t cx1 = m.unit.cx;
     const int64_t cy1 = m.unit.cy;
 
-    struct Frame
-    {
-        Frame(CEntity* pParent_, CEntity* pFirst_, int64_t nDepth_)
-            : pParent(pParent_), pFirst(pFirst_), pNext(pFirst_), nDepth(nDepth_)
-        {
-        }
-        CEntity* pParent;
-        CEntity* pFirst;
-        CEntity* pNext;
-        int64_t nDepth;
-        int64_t nIndex = 0;
-        std::vector<CEntity*> kids;
-        std::vector<CRect64> subtrees;
-        CContour left;
-        CContour right;
-        int64_t nLastPos = 0;
-    };
+    using Frame = CRowFrame;
 
     auto finishItem = [&](Frame& f, CEntity* pItem, Frame* pKids) {
         CItemSlot& slot = table[Index(pItem)];
@@ -564,27 +548,42 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
         }
     };
 
+    // The frames are a stack by index over m_frames, whose buffers survive.
+    size_t nTop = 0;
+    auto push = [&](CEntity* pParent, CEntity* pFirstKid, int64_t nDepth) {
+        if (nTop == m_frames.size())
+            m_frames.emplace_back();
+        Frame& f = m_frames[nTop++];
+        f.pParent = pParent;
+        f.pFirst = pFirstKid;
+        f.pNext = pFirstKid;
+        f.nDepth = nDepth;
+        f.nIndex = 0;
+        f.kids.clear();
+        f.subtrees.clear();
+        f.left.Clear();
+        f.right.Clear();
+        f.nLastPos = 0;
+    };
     const CItemInfo first = Info(pFirst);
-    std::vector<Frame> stack;
-    stack.emplace_back(first.pParent, pFirst, first.nDepth);
-    while (!stack.empty()) {
-        Frame& f = stack.back();
+    push(first.pParent, pFirst, first.nDepth);
+    while (nTop > 0) {
+        Frame& f = m_frames[nTop - 1];
         if (CEntity* pItem = f.pNext) {
             f.pNext = pItem->GetNextSibling();
             SetInfo(pItem, f.pParent, f.pFirst, f.nIndex++, f.nDepth);
             Rects(dc, nLayout, pItem);
             if (CEntity* pChild = pItem->GetFirstVisibleChild()) {
                 const int64_t nDepth = f.nDepth + 1;
-                stack.emplace_back(pItem, pChild, nDepth);
+                push(pItem, pChild, nDepth);
                 continue;
             }
             finishItem(f, pItem, nullptr);
         } else {
             closeFrame(f);
-            Frame done = std::move(f);
-            stack.pop_back();
-            if (!stack.empty())
-                finishItem(stack.back(), done.pParent, &done);
+            --nTop;
+            if (nTop > 0)
+                finishItem(m_frames[nTop - 1], f.pParent, &f);
         }
     }
 }

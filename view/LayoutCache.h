@@ -86,6 +86,11 @@ public:
     // Combines other, moved by dx, into this: the minimum or the maximum per
     // level that both have, the deeper levels of whichever goes deeper.
     void Merge(CContour&& other, int64_t dx, bool bMin);
+    void Clear()
+    {
+        m_v.clear();
+        m_nOffset = 0;
+    }
 
 private:
     std::vector<int64_t> m_v;
@@ -156,6 +161,24 @@ private:
     CSize NumberExtent(IDrawContext& dc, const CLayoutMetrics& m, CEntity* pItem);
     void EnsureRowHeights(IDrawContext& dc);
     void ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst);
+
+    // A row being laid out: the parent, the children finished so far with
+    // their subtree bounds, and in packing the row's merged contours.
+    // NOTE: kept between passes so that their buffers are reused.
+    struct CRowFrame
+    {
+        CEntity* pParent = nullptr;
+        CEntity* pFirst = nullptr;
+        CEntity* pNext = nullptr;
+        int64_t nDepth = 0;
+        int64_t nIndex = 0;
+        std::vector<CEntity*> kids;
+        std::vector<CRect64> subtrees;
+        CContour left;
+        CContour right;
+        int64_t nLastPos = 0;
+    };
+    std::vector<CRowFrame> m_frames;
 
     COutlineView& m_view;
     uint32_t m_nPass = 1;
