@@ -11,11 +11,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QValidator>
 
 #include <algorithm>
@@ -26,7 +28,7 @@ namespace {
 // A one-pixel border and no padding, like the platform's edit control with
 // a border: the title editor is only one text line tall.
 const char* const kTitleStyle = "QLineEdit { border: 1px solid palette(window-text); padding: 0px; margin: 0px; }";
-const char* const kContentStyle = "QPlainTextEdit { border: 1px solid palette(window-text); padding: 0px; margin: 0px; }";
+const char* const kContentStyle = "QTextEdit { border: 1px solid palette(window-text); padding: 0px; margin: 0px; }";
 
 bool IsEnterKey(const QKeyEvent* pEvent)
 {
@@ -170,24 +172,33 @@ void CTitleValidator::TextChanged(const QString& text)
 
 // ---- content -----------------------------------------------------------------
 
-class CContentControl : public CEditControl<QPlainTextEdit>
+// A rich text editor kept to plain text, because only its layout can give
+// every line exactly the height of the font without its leading, as the
+// outline measures a content's lines.
+class CContentControl : public CEditControl<QTextEdit>
 {
 public:
     CContentControl(CEntityEdit* pOwner, QWidget* pParent, const QFont& font)
-        : CEditControl<QPlainTextEdit>(pOwner, pParent)
+        : CEditControl<QTextEdit>(pOwner, pParent)
     {
         setStyleSheet(QLatin1String(kContentStyle));
         setFont(font);
+        setAcceptRichText(false);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        setLineWrapMode(QTextEdit::WidgetWidth);
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         document()->setDocumentMargin(1);
     }
 
+    // After the geometry is set. New blocks take the line height of the
+    // block they are split from.
     void SetInitialText(const QString& text)
     {
+        document()->setUndoRedoEnabled(false);
         setPlainText(text);
+        FixLineHeights();
+        document()->setUndoRedoEnabled(true);
         moveCursor(QTextCursor::Start);
     }
 
@@ -195,28 +206,33 @@ protected:
     void PassKey(QKeyEvent* pEvent) override
     {
         if (IsEnterKey(pEvent)) {
-            // Every Enter is a plain line break, whatever the modifiers.
-            QKeyEvent plain(QEvent::KeyPress, pEvent->key(), Qt::NoModifier, QStringLiteral("\r"));
-            Guarded([&] { QPlainTextEdit::keyPressEvent(&plain); });
+            // Every Enter is a plain line break, whatever the modifiers; the
+            // rich text editor's own Enter would only reset the format of
+            // an empty line.
+            Guarded([&] {
+                QTextCursor cursor = textCursor();
+                cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
+                setTextCursor(cursor);
+            });
             return;
         }
         if (!pEvent->text().isEmpty() && !Cp932::CanEncode(pEvent->text()))
             return;
-        Guarded([&] { QPlainTextEdit::keyPressEvent(pEvent); });
+        Guarded([&] { QTextEdit::keyPressEvent(pEvent); });
     }
 
     void inputMethodEvent(QInputMethodEvent* pEvent) override
     {
         if (pEvent->commitString().isEmpty() && pEvent->replacementLength() == 0) {
-            QPlainTextEdit::inputMethodEvent(pEvent); // composing only
+            QTextEdit::inputMethodEvent(pEvent); // composing only
             return;
         }
         if (!Cp932::CanEncode(pEvent->commitString())) {
             QInputMethodEvent withoutCommit(pEvent->preeditString(), pEvent->attributes());
-            QPlainTextEdit::inputMethodEvent(&withoutCommit);
+            QTextEdit::inputMethodEvent(&withoutCommit);
             return;
         }
-        Guarded([&] { QPlainTextEdit::inputMethodEvent(pEvent); });
+        Guarded([&] { QTextEdit::inputMethodEvent(pEvent); });
     }
 
     bool canInsertFromMimeData(const QMimeData* pSource) const override { return pSource->hasText(); }
@@ -227,7 +243,7 @@ protected:
             return;
         QMimeData plain;
         plain.setText(pSource->text());
-        Guarded([&] { QPlainTextEdit::insertFromMimeData(&plain); });
+        Guarded([&] { QTextEdit::insertFromMimeData(&plain); });
     }
 
 private:
@@ -238,44 +254,43 @@ private:
     void Guarded(Change change)
     {
         const qreal dBefore = NeededHeight();
-        const int nStepsBefore = document()->availableUndoSteps();
+        const int nCommandsBefore = document()->availableUndoSteps();
+        const QTextCursor cursorBefore = textCursor();
         {
             QTextCursor group(document());
             group.beginEditBlock();
             change();
+            FixLineHeights();
             group.endEditBlock();
         }
-        if (document()->availableUndoSteps() > nStepsBefore && NeededHeight() > std::max(ShownHeight(), dBefore)) {
-            undo();
+        if (document()->availableUndoSteps() > nCommandsBefore && NeededHeight() > std::max(ShownHeight(), dBefore)) {
+            document()->undo();
             document()->clearUndoRedoStacks(QTextDocument::RedoStack);
+            QTextCursor cursor(document());
+            cursor.setPosition(cursorBefore.anchor());
+            cursor.setPosition(cursorBefore.position(), QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
         }
         if (NeededHeight() <= ShownHeight())
             verticalScrollBar()->setValue(0);
     }
 
-    qreal NeededHeight() const
+    void FixLineHeights()
     {
-        qreal dHeight = 0;
+        const int nHeight = QFontMetrics(font()).height();
         for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-            if (block.isVisible())
-                dHeight += blockBoundingRect(block).height();
+            const QTextBlockFormat current = block.blockFormat();
+            if (current.lineHeightType() == QTextBlockFormat::FixedHeight && current.lineHeight() == nHeight)
+                continue;
+            QTextBlockFormat format;
+            format.setLineHeight(nHeight, QTextBlockFormat::FixedHeight);
+            QTextCursor(block).mergeBlockFormat(format);
         }
-        return dHeight;
     }
 
-    // The lines the editor shows without scrolling, as the plain text edit
-    // itself counts them.
-    qreal ShownHeight() const { return viewport()->height() - document()->documentMargin() - 1; }
+    qreal NeededHeight() const { return document()->size().height(); }
+    qreal ShownHeight() const { return viewport()->height(); }
 };
-
-template <class TitleAction, class ContentAction>
-void ApplyToControl(QWidget* pControl, TitleAction title, ContentAction content)
-{
-    if (auto* pTitle = qobject_cast<QLineEdit*>(pControl))
-        title(*pTitle);
-    else if (auto* pContent = qobject_cast<QPlainTextEdit*>(pControl))
-        content(*pContent);
-}
 
 QString ShownContent(const QString& stored)
 {
@@ -283,6 +298,15 @@ QString ShownContent(const QString& stored)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
+}
+
+template <class TitleAction, class ContentAction>
+void ApplyToControl(QWidget* pControl, TitleAction title, ContentAction content)
+{
+    if (auto* pTitle = qobject_cast<QLineEdit*>(pControl))
+        title(*pTitle);
+    else if (auto* pContent = qobject_cast<QTextEdit*>(pControl))
+        content(*pContent);
 }
 
 } // namespace
@@ -337,7 +361,7 @@ CString CEntityEdit::GetText() const
         return m_strOriginal;
     QString text;
     ApplyToControl(
-        m_pControl, [&](QLineEdit& e) { text = e.text(); }, [&](QPlainTextEdit& e) { text = e.toPlainText(); });
+        m_pControl, [&](QLineEdit& e) { text = e.text(); }, [&](QTextEdit& e) { text = e.toPlainText(); });
     if (text == m_strShown)
         return m_strOriginal;
     if (m_nKind == 3)
@@ -363,22 +387,22 @@ void CEntityEdit::MoveBy(int dx, int dy)
 
 void CEntityEdit::Undo()
 {
-    ApplyToControl(m_pControl, [](QLineEdit& e) { e.undo(); }, [](QPlainTextEdit& e) { e.undo(); });
+    ApplyToControl(m_pControl, [](QLineEdit& e) { e.undo(); }, [](QTextEdit& e) { e.undo(); });
 }
 
 void CEntityEdit::Cut()
 {
-    ApplyToControl(m_pControl, [](QLineEdit& e) { e.cut(); }, [](QPlainTextEdit& e) { e.cut(); });
+    ApplyToControl(m_pControl, [](QLineEdit& e) { e.cut(); }, [](QTextEdit& e) { e.cut(); });
 }
 
 void CEntityEdit::Copy()
 {
-    ApplyToControl(m_pControl, [](QLineEdit& e) { e.copy(); }, [](QPlainTextEdit& e) { e.copy(); });
+    ApplyToControl(m_pControl, [](QLineEdit& e) { e.copy(); }, [](QTextEdit& e) { e.copy(); });
 }
 
 void CEntityEdit::Paste()
 {
-    ApplyToControl(m_pControl, [](QLineEdit& e) { e.paste(); }, [](QPlainTextEdit& e) { e.paste(); });
+    ApplyToControl(m_pControl, [](QLineEdit& e) { e.paste(); }, [](QTextEdit& e) { e.paste(); });
 }
 
 bool CEntityEdit::OnKeyDown(QKeyEvent* pEvent)
