@@ -16,3 +16,10 @@ if(VANTOREL_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(vantorel_options INTERFACE -fsanitize=address,undefined)
 endif()
+# A fuzzing build: coverage for libFuzzer and both sanitizers on every layer
+# (the harnesses link the fuzzer driver themselves, fuzz/CMakeLists.txt).
+if(VANTOREL_BUILD_FUZZ)
+  target_compile_options(vantorel_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(vantorel_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,10 +1,18 @@
 #include "model/VantorelDoc.h"
 
 #include <algorithm>
+#include <cmath>
 
 CVantorelDoc::~CVantorelDoc()
 {
     m_listUndo.clear();
+}
+
+double CVantorelDoc::BoundBoxWidth(double dWidth)
+{
+    if (std::isnan(dWidth))
+        return kDefaultBoxWidth;
+    return std::clamp(dWidth, kMinBoxWidth, kMaxBoxWidth);
 }
 
 bool CVantorelDoc::OnNewDocument()

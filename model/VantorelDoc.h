@@ -31,6 +31,16 @@ class CVantorelDoc
 public:
     static constexpr size_t kMaxUndo = 20;
 
+    // The chart box width counts widths of the character "1". Every place
+    // that stores it (the file reader, the width grip) passes it through
+    // BoundBoxWidth, so the layout never divides by a width below 1 and never
+    // turns an infinite or huge one into pixels.
+    static constexpr double kDefaultBoxWidth = 20.0;
+    static constexpr double kMinBoxWidth = 1.0;
+    static constexpr double kMaxBoxWidth = 4096.0;
+    // Not a number gives the default; the rest is clamped into the range.
+    static double BoundBoxWidth(double dWidth);
+
     CVantorelDoc() = default;
     virtual ~CVantorelDoc();
     CVantorelDoc(const CVantorelDoc&) = delete;
@@ -44,7 +54,7 @@ public:
     int m_nLayoutOption = 1;
     int m_nNumberingOption = 0;
     int m_bSimpleSpacing = 0;
-    double m_dBoxWidth = 20.0;
+    double m_dBoxWidth = kDefaultBoxWidth;
 
     // Gives an empty document its first item, as File New does.
     bool OnNewDocument();

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and then starts the program (run), runs
-# every test (test), or builds and runs the core tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer (sanitize). Safe to run again at any time.
+# every test (test), builds and runs the core tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer (sanitize), or builds the file reader's
+# libFuzzer harness with clang, replays its seed files and fuzzes for a while
+# (fuzz; VANTOREL_FUZZ_SECONDS sets how long, 60 by default). Safe to run
+# again at any time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,8 +46,24 @@ case "$mode" in
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
     ;;
+  fuzz)
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTOREL_BUILD_FUZZ=ON -DVANTOREL_BUILD_GUI=OFF \
+          -DVANTOREL_BUILD_TESTS=OFF -DVANTOREL_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build-fuzz --target vantorel_load_fuzzer -j "$jobs"
+    export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    fuzzer=build-fuzz/bin/vantorel_load_fuzzer
+    # Every seed file once (a failing seed is a regression), then new inputs:
+    # a crash, a sanitizer report, a leak, an input running over 10 seconds
+    # or an allocation of 64 MB fails the run; the harness itself also fails
+    # a load that holds far more memory than its input is long.
+    "$fuzzer" fuzz/corpus/*
+    mkdir -p fuzz/corpus-work
+    "$fuzzer" -max_total_time="${VANTOREL_FUZZ_SECONDS:-60}" -timeout=10 -rss_limit_mb=2048 \
+              -malloc_limit_mb=64 -max_len=16384 -print_final_stats=1 -artifact_prefix=build-fuzz/ \
+              fuzz/corpus-work fuzz/corpus
+    ;;
   *)
-    echo "usage: $0 run|test|sanitize [program arguments]" >&2
+    echo "usage: $0 run|test|sanitize|fuzz [program arguments]" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,431 @@
+#include "storage/DocumentFile.h"
+
+#include "model/VantorelDoc.h"
+#include "storage/Archive.h"
+#include "storage/FileException.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <iterator>
+#include <map>
+#include <new>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int32_t kStoredVersion = 2;
+
+// Record kinds of the item list; anything else ends the list.
+constexpr int32_t kKindEnd = 0;
+constexpr int32_t kKindInstance = 1;
+constexpr int32_t kKindReference = 2;
+
+const char* const kTextUnexpectedFormat = "Unexpected file format.";
+const char* const kTextFailedToOpen = "Failed to open document.";
+const char* const kTextFailedToSave = "Failed to save document.";
+
+// From a file id to the item made for it; lives for one load only. Ordered,
+// because targets are translated in ascending file id order.
+using CIdTable = std::map<NodeId, CEntity*>;
+
+// What one item record gave: the new item and the ids the file names.
+struct CItemRecord
+{
+    CEntity* pItem = nullptr;
+    NodeId nFileId = kNoNode;
+    NodeId nPrevSibling = kNoNode;
+    NodeId nParent = kNoNode;
+};
+
+void ReadRecordHeader(CArchive& ar, CItemRecord& record)
+{
+    ar >> record.nFileId >> record.nPrevSibling >> record.nParent;
+    record.pItem->m_bSelected = 0;
+}
+
+// Reads the next record into a new item of the bank. False at the end of
+// the list: a kind that the version does not know ends it after 4 bytes.
+bool ReadItemRecord(CArchive& ar, CTreeNodeRootWithBank& bank, int nVersion, CItemRecord& record)
+{
+    int32_t nKind;
+    ar >> nKind;
+    if (nKind == kKindInstance) {
+        CEntityInstance* pItem = bank.NewInstance();
+        record.pItem = pItem;
+        ReadRecordHeader(ar, record);
+        CString str;
+        ar >> str;
+        pItem->SetTitle(str);
+        ar >> str;
+        pItem->SetContent(str);
+        if (nVersion >= 1) {
+            int32_t nExpanded;
+            ar >> nExpanded;
+            pItem->m_bExpanded = nExpanded != 0 ? 1 : 0;
+        }
+        return true;
+    }
+    if (nKind == kKindReference && nVersion >= 1) {
+        CEntityReference* pItem = bank.NewReference(nullptr);
+        record.pItem = pItem;
+        ReadRecordHeader(ar, record);
+        ar >> pItem->m_nTarget; // still a file id; translated after the list
+        if (nVersion >= 2) {
+            CString str;
+            ar >> str;
+            pItem->SetContent(str);
+        }
+        return true;
+    }
+    return false;
+}
+
+CEntity* FindInTable(const CIdTable& table, NodeId nFileId)
+{
+    auto it = table.find(nFileId);
+    return it != table.end() ? it->second : nullptr;
+}
+
+// Links a new item where its record says: after its previous sibling, else
+// as the first child of its parent, else in front of the top-level items.
+// NOTE: an anchor that cannot take the item leaves it unlinked, as a missing
+// one does: a previous sibling that is itself not linked anywhere (it would
+// give an unlinked item a sibling), a parent that is a reference copy (only
+// instances have children), and the item itself (a record may name its own
+// file id). So whatever a file says, the tree stays well formed.
+void LinkLoadedItem(CTreeNodeRootWithBank& bank, const CIdTable& table, const CItemRecord& record)
+{
+    CEntity* pItem = record.pItem;
+    if (record.nPrevSibling != kNoNode) {
+        CEntity* pAnchor = FindInTable(table, record.nPrevSibling);
+        if (pAnchor && pAnchor != pItem && pAnchor->m_nBack != kNoNode)
+            pItem->InsertAfter(pAnchor);
+    } else if (record.nParent != kNoNode) {
+        CEntity* pParent = FindInTable(table, record.nParent);
+        if (pParent && pParent != pItem && pParent->IsInstance())
+            pItem->LinkAsFirstChild(pParent);
+    } else {
+        pItem->LinkAsFirstChild(&bank);
+    }
+}
+
+// Turns the file ids in the targets of the reference copies into the new ids.
+void TranslateTargets(const CIdTable& table)
+{
+    for (const auto& [nFileId, pItem] : table) {
+        if (pItem->IsInstance())
+            continue;
+        auto* pReference = static_cast<CEntityReference*>(pItem);
+        CEntity* pTarget = FindInTable(table, pReference->m_nTarget);
+        pReference->m_nTarget = pTarget ? pTarget->m_nId : kNoNode;
+    }
+}
+
+// Version 1 stores no content for reference copies: each takes the content
+// of the instance its target stands for.
+// NOTE: this runs after every target is translated, so a reference copy whose
+// target is another reference copy follows the chain to its instance. Where
+// the chain reaches no instance (a target missing from the file, or reference
+// copies that point at each other) the content stays empty.
+void FillReferenceContents(const CIdTable& table)
+{
+    for (const auto& [nFileId, pItem] : table) {
+        if (pItem->IsInstance())
+            continue;
+        CEntityInstance* pInstance = pItem->GetInstance();
+        pItem->SetContent(pInstance ? pInstance->GetContent() : CString());
+    }
+}
+
+// Every command needs an item to act on: an outline that came out empty gets
+// the one item File New makes. Nothing of the file is lost by dropping the
+// items read, as none of them is linked into the tree, and none could be
+// reached from it.
+void GiveFirstItemIfEmpty(CVantorelDoc& doc)
+{
+    if (doc.GetFirstItem())
+        return;
+    doc.m_bank.ResetContents(kNoNode, 1);
+    doc.m_bank.NewInstance()->LinkAsFirstChild(&doc.m_bank);
+}
+
+void LoadDocument(CVantorelDoc& doc, CArchive& ar, int nVersion)
+{
+    CTreeNodeRootWithBank& bank = doc.m_bank;
+    CIdTable table;
+    CItemRecord record;
+    while (ReadItemRecord(ar, bank, nVersion, record) && record.nFileId != kNoNode) {
+        table[record.nFileId] = record.pItem;
+        LinkLoadedItem(bank, table, record);
+    }
+    if (nVersion >= 1)
+        TranslateTargets(table);
+    if (nVersion == 1)
+        FillReferenceContents(table);
+
+    GiveFirstItemIfEmpty(doc);
+    doc.GetFirstItem()->m_bSelected = 1;
+
+    if (nVersion >= 1)
+        ar >> doc.m_nLayoutOption >> doc.m_nNumberingOption;
+    if (nVersion >= 2) {
+        double dBoxWidth;
+        ar >> dBoxWidth;
+        doc.m_dBoxWidth = CVantorelDoc::BoundBoxWidth(dBoxWidth);
+    }
+}
+
+void WriteItemRecord(CArchive& ar, CEntity& item, NodeId nPrevSibling, NodeId nParent)
+{
+    if (item.IsInstance()) {
+        ar << kKindInstance << item.m_nId << nPrevSibling << nParent;
+        ar << item.GetTitle() << item.GetContent();
+        ar << int32_t{item.IsExpanded() ? 1 : 0};
+    } else {
+        ar << kKindReference << item.m_nId << nPrevSibling << nParent;
+        ar << static_cast<CEntityReference&>(item).m_nTarget << item.GetContent();
+    }
+}
+
+// ---- files -------------------------------------------------------------------
+
+// A fault without a text of its own gets the message of the whole operation.
+QString FileErrorText(const CFileException& e, const QString& strPath, const char* pszDefault)
+{
+    if (e.m_cause == CFileException::none || e.m_cause == CFileException::genericException)
+        return QString::fromLatin1(pszDefault);
+    return CFileException::GetErrorMessage(e.m_cause, strPath);
+}
+
+void OpenForReading(QFile& file)
+{
+    const QFileInfo info(file.fileName());
+    if (!info.exists())
+        throw CFileException(info.absoluteDir().exists() ? CFileException::fileNotFound : CFileException::badPath);
+    if (info.isDir())
+        throw CFileException(CFileException::accessDenied);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        CFileException::ThrowErrno(errno);
+}
+
+bool ReadDocumentFrom(CVantorelDoc& doc, QIODevice& device, const QString& strPath, QString& strError,
+                      int* pVersion)
+{
+    if (pVersion)
+        *pVersion = -1;
+    doc.SetModifiedFlag(true);
+    CArchive ar(&device, CArchive::load);
+    try {
+        char c;
+        errno = 0;
+        const qint64 nPeeked = device.peek(&c, 1);
+        if (nPeeked < 0)
+            CFileException::ThrowErrno(errno);
+        if (nPeeked == 0)
+            GiveFirstItemIfEmpty(doc); // a 0-byte file is a new document
+        else
+            doc.Serialize(ar);
+    } catch (const CArchiveException& e) {
+        if (pVersion)
+            *pVersion = ar.GetObjectSchema();
+        const bool bFormat = e.m_cause == CArchiveException::endOfFile || e.m_cause == CArchiveException::badSchema
+            || e.m_cause == CArchiveException::badClass || e.m_cause == CArchiveException::badIndex;
+        strError = QString::fromLatin1(bFormat ? kTextUnexpectedFormat : kTextFailedToOpen);
+        return false;
+    } catch (const CFileException& e) {
+        strError = FileErrorText(e, strPath, kTextFailedToOpen);
+        return false;
+    } catch (const std::bad_alloc&) {
+        strError = QString::fromLatin1(kTextFailedToOpen);
+        return false;
+    }
+    if (pVersion)
+        *pVersion = ar.GetObjectSchema();
+    doc.SetModifiedFlag(false);
+    return true;
+}
+
+// A device or a pipe has no file to replace: it is written in place.
+void WriteInPlace(const QString& strPath, const QByteArray& bytes)
+{
+    QFile file(strPath);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        CFileException::ThrowErrno(errno);
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        CFileException::ThrowErrno(errno);
+}
+
+void WriteReplacing(const QString& strPath, const QByteArray& bytes)
+{
+    // QSaveFile writes a temporary file beside the target (the target of a
+    // symbolic link), gives it the permissions of the file it replaces, and
+    // renames it over that file only when every byte is written and synced.
+    QSaveFile file(strPath);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        // Creating a file finds no entry only when a folder on its way is missing.
+        if (errno == ENOENT)
+            throw CFileException(CFileException::badPath);
+        CFileException::ThrowErrno(errno);
+    }
+    // NOTE: the write is flushed and synced here, before commit: QSaveFile's
+    // own commit (Qt 6.4) renames the temporary file into place even when
+    // flushing its buffer failed, which would put a cut file in place of the
+    // old one.
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        const int nErrno = errno;
+        file.cancelWriting();
+        CFileException::ThrowErrno(nErrno);
+    }
+    errno = 0;
+    if (!file.commit())
+        CFileException::ThrowErrno(errno);
+}
+
+} // namespace
+
+// ---- CVantorelDoc --------------------------------------------------------------
+
+void CVantorelDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << kStoredVersion;
+        StoreFormat2(ar);
+        return;
+    }
+    using Loader = void (*)(CVantorelDoc&, CArchive&);
+    static constexpr Loader s_loaders[] = {
+        [](CVantorelDoc& doc, CArchive& a) { doc.LoadFormat0(a); },
+        [](CVantorelDoc& doc, CArchive& a) { doc.LoadFormat1(a); },
+        [](CVantorelDoc& doc, CArchive& a) { doc.LoadFormat2(a); },
+    };
+    int32_t nVersion;
+    ar >> nVersion;
+    ar.SetObjectSchema(nVersion);
+    // NOTE: a version this program does not know is refused, not opened as
+    // an empty outline: saving that would destroy a file of a newer format.
+    if (static_cast<uint32_t>(nVersion) >= std::size(s_loaders))
+        throw CArchiveException(CArchiveException::badSchema);
+    s_loaders[nVersion](*this, ar);
+}
+
+void CVantorelDoc::StoreFormat2(CArchive& ar)
+{
+    // Every linked item in pre-order, folded branches included. Each level of
+    // the walk remembers its parent and the sibling written last, which are
+    // the two links of the next record there.
+    struct Level
+    {
+        NodeId nParent;
+        NodeId nPrevSibling;
+        CEntity* pNext;
+    };
+    std::vector<Level> stack;
+    if (CEntity* pFirst = GetFirstItem())
+        stack.push_back({kNoNode, kNoNode, pFirst});
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        CEntity* pItem = level.pNext;
+        if (!pItem) {
+            stack.pop_back();
+            continue;
+        }
+        WriteItemRecord(ar, *pItem, level.nPrevSibling, level.nParent);
+        level.nPrevSibling = pItem->m_nId;
+        level.pNext = pItem->GetNextSibling();
+        if (CEntity* pChild = m_bank.LookupEntity(pItem->m_nFirstChild))
+            stack.push_back({pItem->m_nId, kNoNode, pChild});
+    }
+    ar << kKindEnd;
+    ar << int32_t{m_nLayoutOption & 1} << int32_t{m_nNumberingOption & 1} << m_dBoxWidth;
+}
+
+void CVantorelDoc::LoadFormat0(CArchive& ar)
+{
+    LoadDocument(*this, ar, 0);
+}
+
+void CVantorelDoc::LoadFormat1(CArchive& ar)
+{
+    LoadDocument(*this, ar, 1);
+}
+
+void CVantorelDoc::LoadFormat2(CArchive& ar)
+{
+    LoadDocument(*this, ar, 2);
+}
+
+// ---- reading and writing -----------------------------------------------------
+
+bool ReadDocumentBytes(CVantorelDoc& doc, const QByteArray& bytes, QString& strError, int* pVersion)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadDocumentFrom(doc, buffer, QString(), strError, pVersion);
+}
+
+QByteArray WriteDocumentBytes(CVantorelDoc& doc)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer, CArchive::store);
+    doc.Serialize(ar);
+    buffer.close();
+    return bytes;
+}
+
+bool ReadDocumentFile(CVantorelDoc& doc, const QString& strPath, QString& strError)
+{
+    return ReadDocumentFile(doc, strPath, strError, nullptr);
+}
+
+bool ReadDocumentFile(CVantorelDoc& doc, const QString& strPath, QString& strError, int* pVersion)
+{
+    if (pVersion)
+        *pVersion = -1;
+    QFile file(strPath);
+    try {
+        OpenForReading(file);
+    } catch (const CFileException& e) {
+        strError = FileErrorText(e, strPath, kTextFailedToOpen);
+        return false;
+    }
+    return ReadDocumentFrom(doc, file, strPath, strError, pVersion);
+}
+
+bool WriteDocumentFile(CVantorelDoc& doc, const QString& strPath, QString& strError)
+{
+    try {
+        const QByteArray bytes = WriteDocumentBytes(doc);
+        const QFileInfo info(strPath); // follows symbolic links
+        if (info.isDir())
+            throw CFileException(CFileException::accessDenied);
+        if (info.exists() && !info.isFile())
+            WriteInPlace(strPath, bytes);
+        else
+            WriteReplacing(strPath, bytes);
+    } catch (const CFileException& e) {
+        strError = FileErrorText(e, strPath, kTextFailedToSave);
+        return false;
+    } catch (const CArchiveException&) {
+        strError = QString::fromLatin1(kTextFailedToSave);
+        return false;
+    } catch (const std::bad_alloc&) {
+        strError = QString::fromLatin1(kTextFailedToSave);
+        return false;
+    }
+    return true;
+}
