@@ -26,13 +26,17 @@ int ClampExtent(long long n)
     return static_cast<int>(std::clamp<long long>(n, 0, kMaxExtent));
 }
 
+enum class LineBreaks { AsSpaces, Keep };
+
 // Control characters (a line feed in a title) have no glyph; they are shown
 // and measured as a space so every byte keeps a width, as the layout expects.
-QString DisplayText(std::string_view bytes)
+// DrawText keeps line breaks: they start new lines.
+QString DisplayText(std::string_view bytes, LineBreaks breaks = LineBreaks::AsSpaces)
 {
     QString text = Cp932::ToUnicode(bytes);
     for (QChar& c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        const bool bBreak = c == u'\r' || c == u'\n';
+        if ((c.unicode() < 0x20 || c.unicode() == 0x7f) && !(bBreak && breaks == LineBreaks::Keep))
             c = u' ';
     }
     return text;
@@ -242,7 +246,7 @@ void CQtDrawContext::DrawText(std::string_view text, const CRect& rect, unsigned
     if (!m_pPainter || text.empty() || rectVisible.IsRectEmpty())
         return;
     const CFontState& state = Current();
-    const std::vector<CTextLine> lines = BreakDrawText(DisplayText(text), rect.Width(), rect.Height(),
+    const std::vector<CTextLine> lines = BreakDrawText(DisplayText(text, LineBreaks::Keep), rect.Width(), rect.Height(),
                                                        state.nHeight, nFormat,
                                                        [this](QChar c) { return CharWidth(c); });
     m_pPainter->save();

@@ -90,6 +90,7 @@ private slots:
     void farAwayLineIsClippedExactly();
     void mnemonicPrefix();
     void editControlDropsPartlyVisibleLine();
+    void lineBreaksStartNewLines();
     void textOutsideClipIsNotDrawn();
     void extentsAddUp();
     void outlineFaceIsFixedPitchJapanese();
@@ -192,6 +193,20 @@ void QtDrawContextTest::editControlDropsPartlyVisibleLine()
     const QImage& image = canvas.Finish();
     QVERIFY(HasDarkPixel(image, QRect(0, one.cy, 3 * one.cx, one.cy)));
     QVERIFY(RowsUntouched(image, 2 * one.cy, 64));
+}
+
+void QtDrawContextTest::lineBreaksStartNewLines()
+{
+    CCanvas canvas;
+    const int nToken = canvas.pDc->SelectPointFont(110);
+    const CSize one = canvas.pDc->GetTextExtent("x");
+    // A content of two lines, as the list layout draws it.
+    canvas.pDc->DrawText("x\r\ny", {0, 0, 64, 3 * one.cy}, DT_END_ELLIPSIS);
+    canvas.pDc->RestoreFont(nToken);
+    const QImage& image = canvas.Finish();
+    QVERIFY(HasDarkPixel(image, QRect(0, 0, one.cx, one.cy)));
+    QVERIFY(!HasDarkPixel(image, QRect(one.cx, 0, 64 - one.cx, one.cy)));
+    QVERIFY(HasDarkPixel(image, QRect(0, one.cy, one.cx, one.cy)));
 }
 
 void QtDrawContextTest::textOutsideClipIsNotDrawn()
