@@ -8,6 +8,7 @@
 #include "storage/DocumentFile.h"
 
 #include <QFileInfo>
+#include <QLayout>
 #include <QMdiArea>
 
 #include <algorithm>
@@ -272,7 +273,11 @@ CChildFrame* CDocManager::CreateNewFrame(CVantorelDoc* pDoc)
     pRecord->frames.push_back(pFrame);
     pRecord->alive.push_back(pFrame);
     m_pMdiArea->addSubWindow(pFrame);
-    const QSize area = m_pMdiArea->viewport()->size();
+    // Before the main window is first shown its layout has not placed the
+    // area yet.
+    if (QLayout* pLayout = m_pMdiArea->window()->layout())
+        pLayout->activate();
+    const QSize area = m_pMdiArea->size();
     if (area.width() > 200 && area.height() > 150)
         pFrame->resize(area.width() * 3 / 4, area.height() * 3 / 4);
     else
