@@ -285,25 +285,20 @@ TEST(DocumentFile, SavingWritesBothLinksOnlyBitZeroOfTheOptionsAndTheTargetAsHel
     doc.m_dBoxWidth = 12.5;
     auto* pRef = static_cast<CEntityReference*>(doc.GetEntity(5));
     pRef->SetContent("r");
-    const QByteArray expected = CFileBytes(2)
-                                    .Instance(1, 0, 0, "A", "Content001")
-                                    .Instance(2, 0, 1, "A1", "Content002")
-                                    .Instance(3, 2, 1, "A2", "Content003", 0)
-                                    .Instance(4, 0, 3, "A2a", "Content004")
-                                    .Reference(5, 3, 1, 2, "r")
-                                    .End(0, 1, 12.5);
-    EXPECT_EQ(WriteDocumentBytes(doc).toHex(' '), expected.toHex(' '));
+    auto expected = [](NodeId nTarget) -> QByteArray {
+        return CFileBytes(2)
+            .Instance(1, 0, 0, "A", "Content001")
+            .Instance(2, 0, 1, "A1", "Content002")
+            .Instance(3, 2, 1, "A2", "Content003", 0)
+            .Instance(4, 0, 3, "A2a", "Content004")
+            .Reference(5, 3, 1, nTarget, "r")
+            .End(0, 1, 12.5);
+    };
+    EXPECT_EQ(WriteDocumentBytes(doc).toHex(' '), expected(2).toHex(' '));
 
     // The target is written as held, even when it names nothing.
     pRef->m_nTarget = 999;
-    const QByteArray odd = CFileBytes(2)
-                               .Instance(1, 0, 0, "A", "Content001")
-                               .Instance(2, 0, 1, "A1", "Content002")
-                               .Instance(3, 2, 1, "A2", "Content003", 0)
-                               .Instance(4, 0, 3, "A2a", "Content004")
-                               .Reference(5, 3, 1, 999, "r")
-                               .End(0, 1, 12.5);
-    EXPECT_EQ(WriteDocumentBytes(doc).toHex(' '), odd.toHex(' '));
+    EXPECT_EQ(WriteDocumentBytes(doc).toHex(' '), expected(999).toHex(' '));
 }
 
 TEST(DocumentFile, SavingAndLoadingRenumbersTheLinkedTree)
