@@ -147,6 +147,18 @@ std::vector<LoadCase> MakeLoadCases()
              .End(),
          "layout 1 numbering 0 width 20 next 7\n4 B/ s\n 5 B1/\n6 @4 B/late\n1 A/\n 2 A1/\n 3 @4 B/early\n", 2},
 
+        // Only the items the id table holds at the end have their targets
+        // translated: a reference copy whose file id a later record took
+        // keeps the file id it read (here 20, which names no item).
+        {"ADisplacedReferenceCopyKeepsItsTargetUntranslated",
+         CFileBytes(2)
+             .Instance(10, 0, 0, "A")
+             .Instance(20, 10, 0, "B")
+             .Reference(50, 20, 0, 20, "r")
+             .Instance(50, 99, 0, "Z")
+             .End(),
+         "layout 1 numbering 0 width 20 next 5\n1 A/ s\n2 B/\n3 @20 (invalid)/r\n", 2},
+
         // Links and targets that name nothing usable.
         {"LinksToIdsNeverRead",
          CFileBytes(2).Instance(1, 0, 0, "A").Instance(2, 7, 0, "X").Instance(3, 0, 8, "Y").Reference(4, 1, 0, 9).End(),
