@@ -49,7 +49,12 @@ constexpr int kMaxNativePixels = 1024;
 
 // Character advances by font, kept across contexts because the view opens a
 // new measuring context for every operation that measures outside a paint.
-using CCharWidths = std::unordered_map<char16_t, int>;
+struct CCharWidths
+{
+    std::unordered_map<char16_t, int> chars;
+    // Widths of texts with two-byte characters, which take a conversion.
+    std::unordered_map<std::string, long long> texts;
+};
 
 CCharWidths& CharWidthsFor(const QString& key)
 {
@@ -172,13 +177,13 @@ int CQtDrawContext::CharWidth(QChar c)
 {
     CFontState& state = Current();
     if (state.pWidths) {
-        auto it = state.pWidths->find(c.unicode());
-        if (it != state.pWidths->end())
+        auto it = state.pWidths->chars.find(c.unicode());
+        if (it != state.pWidths->chars.end())
             return it->second;
     }
     const int w = ClampExtent(std::llround(state.metrics.horizontalAdvance(c) * state.dScale));
     if (state.pWidths)
-        state.pWidths->emplace(c.unicode(), w);
+        state.pWidths->chars.emplace(c.unicode(), w);
     return w;
 }
 
@@ -194,7 +199,40 @@ long long CQtDrawContext::TextWidth(QStringView text)
 
 CSize CQtDrawContext::GetTextExtent(std::string_view text)
 {
-    return {ClampExtent(TextWidth(DisplayText(text))), Current().nHeight};
+    // Most texts are plain ASCII, whose printable bytes are their characters
+    // (control bytes show as spaces whatever they convert to): measured
+    // without the converter, which dominates the time of a layout otherwise.
+    static const bool s_bAsciiIsIdentity = [] {
+        std::string ascii;
+        for (int c = 0x20; c < 0x7f; ++c)
+            ascii += static_cast<char>(c);
+        const QString text = Cp932::ToUnicode(ascii);
+        if (text.size() != 0x7f - 0x20)
+            return false;
+        for (int c = 0x20; c < 0x7f; ++c) {
+            if (text[c - 0x20].unicode() != c)
+                return false;
+        }
+        return true;
+    }();
+    if (s_bAsciiIsIdentity && std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+        long long w = 0;
+        for (char c : text) {
+            const bool bControl = c < 0x20 || c == 0x7f;
+            w += CharWidth(QChar(bControl ? u' ' : static_cast<char16_t>(c)));
+        }
+        return {ClampExtent(w), Current().nHeight};
+    }
+    CCharWidths* pWidths = Current().pWidths;
+    if (!pWidths)
+        return {ClampExtent(TextWidth(DisplayText(text))), Current().nHeight};
+    auto it = pWidths->texts.find(std::string(text));
+    if (it == pWidths->texts.end()) {
+        if (pWidths->texts.size() >= 100000)
+            pWidths->texts.clear();
+        it = pWidths->texts.emplace(std::string(text), TextWidth(DisplayText(text))).first;
+    }
+    return {ClampExtent(it->second), Current().nHeight};
 }
 
 void CQtDrawContext::DrawTextLine(int x, int y, const QString& text, const CRect& rectVisible)
@@ -236,6 +274,13 @@ void CQtDrawContext::DrawTextLine(int x, int y, const QString& text, const CRect
 void CQtDrawContext::TextOut(int x, int y, std::string_view text)
 {
     if (!m_pPainter || text.empty())
+        return;
+    // Most of a large outline lies outside the window: leave it before
+    // converting anything.
+    const CSize ext = GetTextExtent(text);
+    const CRect cell{x, y, static_cast<int>(std::min<long long>(static_cast<long long>(x) + ext.cx, INT_MAX)),
+                     y + ext.cy};
+    if (Intersect(cell, m_rectClip).IsRectEmpty())
         return;
     DrawTextLine(x, y, DisplayText(text), m_rectClip);
 }
