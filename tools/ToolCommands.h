@@ -29,6 +29,7 @@ std::span<const CToolCommand> GetToolCommands();
 int RunDump(const QStringList& args);
 int RunNew(const QStringList& args);
 int RunConvert(const QStringList& args);
+int RunLayout(const QStringList& args);
 
 // Writes one line to standard error, in UTF-8.
 void PrintError(const QString& strText);

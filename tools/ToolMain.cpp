@@ -9,6 +9,7 @@ const CToolCommand s_commands[] = {
     {"dump", "FILE", "print the document as JSON", &RunDump},
     {"new", "FILE", "write the document File New makes", &RunNew},
     {"convert", "IN OUT", "read any version and save it as version 2", &RunConvert},
+    {"layout", "FILE [OPTIONS]", "print the rectangles of every visible item as JSON (see README)", &RunLayout},
 };
 
 void PrintUsage()
