@@ -31,13 +31,16 @@ private:
                 dialog.reject();
         });
     }
-    // Text as an input method hands it over, a character at a time.
-    static void Type(QLineEdit* pEdit, const char* pszUtf8)
+    // Text as an input method hands it over, a character at a time, to
+    // whatever has the dialog's focus.
+    static void Type(CFindDialog& dialog, const char* pszUtf8)
     {
+        QWidget* pFocus = dialog.focusWidget();
+        QVERIFY(pFocus);
         for (QChar ch : QString::fromUtf8(pszUtf8)) {
             QInputMethodEvent event;
             event.setCommitString(ch);
-            QCoreApplication::sendEvent(pEdit, &event);
+            QCoreApplication::sendEvent(pFocus, &event);
         }
     }
     static CString Bytes(const char* pszUtf8)
@@ -83,8 +86,8 @@ void FindDialogTest::keepsTheConfirmedTextAfterCancel()
     QVERIFY(dialog.m_strFind.IsEmpty());
 
     WhenShown([](CFindDialog& d) {
-        Type(d.GetEdit(), "日本語");
-        QTest::keyClick(d.GetEdit(), Qt::Key_Return);
+        Type(d, "日本語");
+        QTest::keyClick(d.focusWidget(), Qt::Key_Return);
     });
     QCOMPARE(dialog.DoModal(nullptr), int(QDialog::Accepted));
     QCOMPARE(Cp932::ToUnicode(dialog.m_strFind), QString::fromUtf8("日本語"));
@@ -92,8 +95,8 @@ void FindDialogTest::keepsTheConfirmedTextAfterCancel()
     QString shown;
     WhenShown([&shown](CFindDialog& d) {
         shown = d.GetEdit()->selectedText();
-        QTest::keyClicks(d.GetEdit(), "other"); // replaces the selected text
-        QTest::keyClick(d.GetEdit(), Qt::Key_Escape);
+        QTest::keyClicks(d.focusWidget(), "other"); // replaces the selected text
+        QTest::keyClick(d.focusWidget(), Qt::Key_Escape);
     });
     QCOMPARE(dialog.DoModal(nullptr), int(QDialog::Rejected));
     QCOMPARE(shown, QString::fromUtf8("日本語"));
@@ -101,7 +104,7 @@ void FindDialogTest::keepsTheConfirmedTextAfterCancel()
 
     WhenShown([&shown](CFindDialog& d) {
         shown = d.GetEdit()->text();
-        QTest::keyClicks(d.GetEdit(), "other");
+        QTest::keyClicks(d.focusWidget(), "other");
         QTest::mouseClick(d.findChildren<QPushButton*>()[1], Qt::LeftButton);
     });
     QCOMPARE(dialog.DoModal(nullptr), int(QDialog::Rejected));
@@ -113,8 +116,8 @@ void FindDialogTest::takesOnlyCodePage932Text()
 {
     CFindDialog& dialog = CFindDialog::GetInstance();
     WhenShown([](CFindDialog& d) {
-        Type(d.GetEdit(), "a한ä～b");
-        QTest::keyClick(d.GetEdit(), Qt::Key_Return);
+        Type(d, "a한ä～b");
+        QTest::keyClick(d.focusWidget(), Qt::Key_Return);
     });
     QCOMPARE(dialog.DoModal(nullptr), int(QDialog::Accepted));
     QCOMPARE(Cp932::ToUnicode(dialog.m_strFind), QString::fromUtf8("a～b"));
@@ -133,8 +136,8 @@ void FindDialogTest::findKeyAsksInEveryWindowAndFinds()
     }
 
     WhenShown([](CFindDialog& d) {
-        Type(d.GetEdit(), "出");
-        QTest::keyClick(d.GetEdit(), Qt::Key_Return);
+        Type(d, "出");
+        QTest::keyClick(d.focusWidget(), Qt::Key_Return);
     });
     QTest::keyClick(&first, Qt::Key_F3);
     QCOMPARE(Cp932::ToUnicode(DumpOutline(doc.m_bank)), QString::fromUtf8("A\nB\n 見出し s\nC\n"));
@@ -143,7 +146,7 @@ void FindDialogTest::findKeyAsksInEveryWindowAndFinds()
     QString shown;
     WhenShown([&shown](CFindDialog& d) {
         shown = d.GetEdit()->text();
-        QTest::keyClick(d.GetEdit(), Qt::Key_Return);
+        QTest::keyClick(d.focusWidget(), Qt::Key_Return);
     });
     QTest::keyClick(&second, Qt::Key_F3);
     QCOMPARE(shown, QString::fromUtf8("出"));
