@@ -161,7 +161,7 @@ void CMainFrame::UpdateCommandUI()
     GetAction(ID_EDIT_PASTE)->setEnabled(bDoc && pView->OnUpdateEditPaste());
     GetAction(ID_VIEW_TOOLBAR)->setChecked(m_pToolBar->isVisibleTo(this));
     GetAction(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisibleTo(this));
-    UpdateRecentFileMenu(nullptr, nullptr);
+    UpdateRecentFileMenu();
 }
 
 int CMainFrame::CommandOfKey(QKeyCombination key) const

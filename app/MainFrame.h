@@ -76,7 +76,7 @@ private:
     QAction* AddAction(int nId, const QString& strText);
     void BuildMenus();
     void ShowMenus(bool bDocument);
-    void UpdateRecentFileMenu(QMenu* pMenu, QAction* pPlaceholder);
+    void UpdateRecentFileMenu();
     void UpdateWindowList();
     bool CreateToolBar();
     bool CreateStatusBar();
@@ -100,8 +100,6 @@ private:
     // The two menu bars' menus; the bar shows one set at a time.
     std::vector<QMenu*> m_menusNoDoc;
     std::vector<QMenu*> m_menusDoc;
-    QMenu* m_pFileMenuNoDoc = nullptr;
-    QMenu* m_pFileMenuDoc = nullptr;
     QAction* m_pMruPlaceholderNoDoc = nullptr;
     QAction* m_pMruPlaceholderDoc = nullptr;
     QMenu* m_pWindowMenu = nullptr;

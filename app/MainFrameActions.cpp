@@ -108,7 +108,6 @@ void CMainFrame::BuildMenus()
     pFile->addSeparator();
     pFile->addAction(GetAction(ID_FILE_CLOSE));
     pFile->addAction(GetAction(ID_APP_EXIT));
-    m_pFileMenuNoDoc = pFile;
     QMenu* pView = menu(QStringLiteral("表示(&V)"));
     pView->addAction(GetAction(ID_VIEW_TOOLBAR));
     pView->addAction(GetAction(ID_VIEW_STATUS_BAR));
@@ -132,7 +131,6 @@ void CMainFrame::BuildMenus()
     m_pMruPlaceholderDoc = addMru(pFile);
     pFile->addSeparator();
     pFile->addAction(GetAction(ID_APP_EXIT));
-    m_pFileMenuDoc = pFile;
     QMenu* pEdit = menu(QStringLiteral("編集(&E)"));
     pEdit->addAction(GetAction(ID_EDIT_UNDO));
     pEdit->addSeparator();
@@ -166,7 +164,7 @@ void CMainFrame::ShowMenus(bool bDocument)
         menuBar()->addMenu(pMenu);
 }
 
-void CMainFrame::UpdateRecentFileMenu(QMenu*, QAction*)
+void CMainFrame::UpdateRecentFileMenu()
 {
     const int nCount = static_cast<int>(m_recentFiles.GetPaths().size());
     for (int i = 0; i < CRecentFileList::kMaxEntries; ++i) {
