@@ -122,6 +122,7 @@ private slots:
     void exitAsksForModifiedDocuments();
     void droppedFilesOpen();
     void recentFileList();
+    void recentFileThatFailsIsDropped();
     void abbreviatedNames_data();
     void abbreviatedNames();
     void commandLine_data();
@@ -478,6 +479,23 @@ void ShellTest::recentFileList()
     QCOMPARE(texts.mid(5, 3), (QStringList{"&1 /data/a&&b.vtl", "&2 /data/f10.vtl", "&3 /data/f19.vtl"}));
     QVERIFY(!texts.contains(QStringLiteral("最近使ったファイル [off]")));
     QCOMPARE(texts.size(), 9 + 16 - 1);
+}
+
+void ShellTest::recentFileThatFailsIsDropped()
+{
+    CMainFrame& frame = MakeFrame(false);
+    const QString gone = m_dir.filePath(QStringLiteral("gone.vtl"));
+    auto doc = std::make_unique<CVantorelDoc>();
+    doc->OnNewDocument();
+    const QString kept = m_dir.filePath(QStringLiteral("kept.vtl"));
+    QVERIFY(WriteDocumentFileForTest(*doc, kept));
+    frame.GetRecentFiles().Add(kept);
+    frame.GetRecentFiles().Add(gone);
+    QVERIFY(frame.RunCommand(ID_FILE_MRU_FIRST));
+    QCOMPARE(m_pPrompts->errors.size(), 1);
+    QCOMPARE(frame.GetRecentFiles().GetPaths(), QStringList{kept});
+    QVERIFY(frame.RunCommand(ID_FILE_MRU_FIRST));
+    QCOMPARE(frame.GetActiveDocument()->GetPathName(), kept);
 }
 
 void ShellTest::abbreviatedNames_data()
