@@ -29,6 +29,9 @@ bool CViewCommands::IsInBranch(const CEntity* pItem, const CEntity* pBranch)
 void CViewCommands::OnLButtonDown(CPoint point)
 {
     const CPoint ptDoc = ToDocument(point, GetScrollPosition());
+    // A drop frame left from a drag in chart layout must not show up in a
+    // later drag in list layout, which never sets it.
+    m_bShowDropFrame = false;
     // Mouse selection is always single; a plain click is no undo step.
     if (CEntity* pItem = ItemFromPoint(ptDoc, false)) {
         DeselectAll();
@@ -37,12 +40,10 @@ void CViewCommands::OnLButtonDown(CPoint point)
         m_nDragMode = GetHitZone(pItem, ptDoc);
         if (m_nDragMode == 2) {
             ShowWidthCursor();
-            m_bShowDropFrame = false;
             m_bShowDragFrame = false;
         }
     } else {
         m_nDragMode = 0;
-        m_bShowDropFrame = false;
         m_bShowDragFrame = false;
     }
     InvalidateAllViews(false);
