@@ -2,9 +2,12 @@
 // button zoom, a resize repaints every window of the document, and the
 // scroll bars follow the outline's size.
 #include "interaction/VantorelView.h"
+#include "platform/QtDrawContext.h"
 #include "model/VantorelDoc.h"
 #include "TestOutline.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -63,6 +66,8 @@ private slots:
     void middleButton();
     void resizeRepaintsEveryView();
     void scrollBarsFollowTheOutline();
+    void printedPageFitsAtAnyZoom_data();
+    void printedPageFitsAtAnyZoom();
 
 private:
     std::unique_ptr<CVantorelDoc> m_pDoc;
@@ -167,6 +172,54 @@ void ViewWindowTest::scrollBarsFollowTheOutline()
     const CSize zoomed = m_pFirst->GetTotalSize();
     QVERIFY2(zoomed.cy > total.cy * 3 / 2 && zoomed.cy < total.cy * 5 / 2,
              qPrintable(QStringLiteral("%1 -> %2").arg(total.cy).arg(zoomed.cy)));
+}
+
+void ViewWindowTest::printedPageFitsAtAnyZoom_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<int>("layout");
+    for (int nLayout : {0, 1}) {
+        for (int nZoom : {-2, 0, 3}) {
+            QTest::addRow("%s, zoom %d", nLayout ? "chart" : "list", nZoom) << nZoom << nLayout;
+        }
+    }
+}
+
+void ViewWindowTest::printedPageFitsAtAnyZoom()
+{
+    QFETCH(int, zoom);
+    QFETCH(int, layout);
+    // A page of 2000 x 2800 printer pixels, painted as a printer is: the font
+    // is sized with the screen's resolution and scaled to fill the page.
+    QImage page(2000, 2800, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    m_pFirst->m_nZoom = zoom;
+    m_pFirst->m_nLayout = layout;
+    {
+        QPainter painter(&page);
+        const CRect rectDraw{0, 0, page.width(), page.height()};
+        CQtDrawContext dc(painter, CQtDrawContext::Surface::Printer, {0, 0}, rectDraw);
+        m_pFirst->OnBeginPrinting();
+        m_pFirst->OnPrint(dc, rectDraw);
+        m_pFirst->OnEndPrinting();
+    }
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y) {
+        const QRgb* pRow = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(pRow[x]) < 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    // The outline stands at the top left and fills the page in one direction,
+    // as far as whole tenths of a point and whole pixels allow. Measured at a
+    // tiny font (zoom step -2), the layout's fixed pixel margins weigh more
+    // than they do on paper, so the page is filled less.
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.left() < 40 && ink.top() < 40, qPrintable(QStringLiteral("%1,%2").arg(ink.left()).arg(ink.top())));
+    const double fill = std::max(double(ink.right() + 1) / page.width(), double(ink.bottom() + 1) / page.height());
+    QVERIFY2(fill <= 1.0 && fill > (zoom >= 0 ? 0.8 : 0.5), qPrintable(QString::number(fill)));
+    QCOMPARE(m_pFirst->m_nZoom, zoom);
 }
 
 QTEST_MAIN(ViewWindowTest)
