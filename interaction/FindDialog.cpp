@@ -79,15 +79,14 @@ CFindDialog::CFindDialog(QWidget* pParent)
 
 int CFindDialog::DoModal(QWidget* pOwner)
 {
-    m_pEdit->setText(Cp932::ToUnicode(m_strFind));
-    m_pEdit->selectAll();
-    m_pEdit->setFocus();
-
     // Lent to the owner's window while it runs, for placement and stacking;
     // the dialog outlives every window.
     const Qt::WindowFlags flags = windowFlags();
     if (pOwner)
         setParent(pOwner->window(), flags);
+    m_pEdit->setText(Cp932::ToUnicode(m_strFind));
+    m_pEdit->selectAll();
+    m_pEdit->setFocus();
     const int nResult = exec();
     if (pOwner)
         setParent(nullptr, flags);
