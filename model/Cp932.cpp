@@ -4,8 +4,26 @@
 #include <QStringEncoder>
 
 namespace {
+
 constexpr const char* kCodec = "windows-31j";
+
+// Opening a converter costs far more than converting a title, so each thread
+// keeps one of each and resets it before every use.
+QStringDecoder& Decoder()
+{
+    thread_local QStringDecoder s_decoder(kCodec, QStringConverter::Flag::Stateless);
+    s_decoder.resetState();
+    return s_decoder;
 }
+
+QStringEncoder& Encoder()
+{
+    thread_local QStringEncoder s_encoder(kCodec, QStringConverter::Flag::Stateless);
+    s_encoder.resetState();
+    return s_encoder;
+}
+
+} // namespace
 
 namespace Cp932 {
 
@@ -23,8 +41,7 @@ QString ToUnicode(std::string_view bytes)
         i += IsLeadByte(static_cast<unsigned char>(bytes[i])) ? 2 : 1;
     const bool bDanglingLead = i > bytes.size();
     const size_t nComplete = bDanglingLead ? bytes.size() - 1 : bytes.size();
-    QStringDecoder decoder(kCodec, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(nComplete)));
+    QString text = Decoder().decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(nComplete)));
     if (bDanglingLead)
         text += QChar(QChar::ReplacementCharacter);
     return text;
@@ -37,7 +54,7 @@ QString ToUnicode(const CString& str)
 
 bool FromUnicode(const QString& text, CString& out)
 {
-    QStringEncoder encoder(kCodec, QStringConverter::Flag::Stateless);
+    QStringEncoder& encoder = Encoder();
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())
         return false;
@@ -47,8 +64,7 @@ bool FromUnicode(const QString& text, CString& out)
 
 CString FromUnicodeLossy(const QString& text)
 {
-    QStringEncoder encoder(kCodec, QStringConverter::Flag::Stateless);
-    QByteArray bytes = encoder.encode(text);
+    QByteArray bytes = Encoder().encode(text);
     return CString(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 

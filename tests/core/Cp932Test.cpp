@@ -21,6 +21,8 @@ TEST(Cp932, RefusesCharactersWithoutACodePage932Form)
     EXPECT_EQ(bytes, "kept");
     EXPECT_FALSE(Cp932::CanEncode(QString::fromUtf8("ä")));
     EXPECT_FALSE(Cp932::FromUnicodeLossy(QString::fromUtf8("a😀")).IsEmpty());
+    EXPECT_TRUE(Cp932::FromUnicode(QString::fromUtf8("ok"), bytes)) << "an earlier failure does not stick";
+    EXPECT_EQ(bytes, "ok");
 }
 
 TEST(Cp932, InvalidBytesAreShownNotDropped)
