@@ -8,7 +8,9 @@ namespace {
 constexpr const char* kCodec = "windows-31j";
 
 // Opening a converter costs far more than converting a title, so each thread
-// keeps one of each and resets it before every use.
+// keeps a decoder for the screen's many conversions.
+// NOTE: an encoder's error flag survives resetState(), so every encoding
+// (rare: the editor storing a text) opens its own.
 QStringDecoder& Decoder()
 {
     thread_local QStringDecoder s_decoder(kCodec, QStringConverter::Flag::Stateless);
@@ -16,11 +18,9 @@ QStringDecoder& Decoder()
     return s_decoder;
 }
 
-QStringEncoder& Encoder()
+QStringEncoder Encoder()
 {
-    thread_local QStringEncoder s_encoder(kCodec, QStringConverter::Flag::Stateless);
-    s_encoder.resetState();
-    return s_encoder;
+    return QStringEncoder(kCodec, QStringConverter::Flag::Stateless);
 }
 
 } // namespace
@@ -54,7 +54,7 @@ QString ToUnicode(const CString& str)
 
 bool FromUnicode(const QString& text, CString& out)
 {
-    QStringEncoder& encoder = Encoder();
+    QStringEncoder encoder = Encoder();
     QByteArray bytes = encoder.encode(text);
     if (encoder.hasError())
         return false;

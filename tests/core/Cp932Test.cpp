@@ -31,6 +31,8 @@ TEST(Cp932, InvalidBytesAreShownNotDropped)
     QString text = Cp932::ToUnicode(std::string_view("a\x82", 2));
     EXPECT_EQ(text.size(), 2);
     EXPECT_EQ(text[0], QChar('a'));
+    EXPECT_EQ(Cp932::ToUnicode(std::string_view("\xff\x82\x20", 3)).size(), 3) << "invalid pairs show too";
+    EXPECT_EQ(Cp932::ToUnicode(CString("\x93\xfa")), QString::fromUtf8("日")) << "a reused decoder starts clean";
 }
 
 TEST(Cp932, InvalidReferenceTitleIsStoredInCodePage932)
