@@ -21,7 +21,6 @@
 #include <QValidator>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 

@@ -148,6 +148,7 @@ private slots:
     void onlyCodePage932GoesIn();
     void editMenuActsOnTheEditor();
     void untouchedInvalidBytesSurvive();
+    void textSurvivesUndoElsewhereAndClosing();
     void drops_data();
     void drops();
     void dragFollowsThePointerAndScrolls();
@@ -515,6 +516,25 @@ void MouseEditTest::untouchedInvalidBytesSurvive()
     QCOMPARE(pEditor->text(), QString("ab") + QChar(QChar::ReplacementCharacter));
     QTest::keyClick(pEditor, Qt::Key_Escape);
     QCOMPARE(Bytes(w.doc.GetFirstItem()->GetTitle()), Bytes(damaged));
+}
+
+void MouseEditTest::textSurvivesUndoElsewhereAndClosing()
+{
+    // Undo in a second window replaces every item object while the first
+    // window's editor stays open; the text still reaches the item.
+    Window w("A s\nB\n", 0);
+    QTest::keyClick(w.pView.get(), Qt::Key_F2);
+    QTest::keyClicks(w.TitleEditor(), "x");
+    CVantorelView second(&w.doc);
+    second.OnEditUndo();
+    QTest::keyClick(w.TitleEditor(), Qt::Key_Escape);
+    QCOMPARE(w.Outline(), QString("xA s\nB\n"));
+
+    // Closing the window ends the edit like any other end.
+    QTest::keyClick(w.pView.get(), Qt::Key_F2);
+    QTest::keyClicks(w.TitleEditor(), "y");
+    w.pView.reset();
+    QCOMPARE(w.Outline(), QString("yxA s\nB\n"));
 }
 
 void MouseEditTest::drops_data()
