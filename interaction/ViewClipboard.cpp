@@ -86,6 +86,9 @@ void CViewCommands::OnEditCut()
 
     ClearLayoutCache();
     RefreshLayout();
+    // The refresh repaints nothing when no item is left selected, and the cut
+    // items would stay on the screen.
+    InvalidateAllViews(true);
     m_pDoc->SetModifiedFlag(true);
 }
 

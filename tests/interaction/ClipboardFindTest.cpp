@@ -25,7 +25,7 @@ public:
     CRect GetClientRect() const override { return {0, 0, 800, 600}; }
     void SetScrollSizes(CSize) override {}
     void ScrollToPosition(CPoint) override {}
-    void InvalidateView(bool) override {}
+    void InvalidateView(bool) override { ++m_nRepaints; }
     std::unique_ptr<IDrawContext> CreateMeasuringContext() override { return std::make_unique<CFixedDrawContext>(); }
 
     bool IsEditorOpen() const override { return m_bEditorOpen; }
@@ -46,6 +46,7 @@ public:
     bool m_bConfirm = true;
     CString m_strAnswer;
     int m_nAsked = 0;
+    int m_nRepaints = 0;
 };
 
 struct Window
@@ -249,6 +250,15 @@ TEST(Clipboard, NothingPastableLeavesHistoryAndModifiedFlagAlone)
     w.Run("ref");
     EXPECT_EQ(w.Dump(), before);
     EXPECT_EQ(w.doc.m_listUndo.size(), 1u) << "like every key, a step of its own";
+}
+
+TEST(Clipboard, CutThatLeavesNothingSelectedRepaintsEveryWindow)
+{
+    Window w("A\nB s\nC s\n");
+    w.Run("cut");
+    ASSERT_EQ(w.Dump(), "A\n");
+    EXPECT_GT(w.view.m_nRepaints, 0);
+    EXPECT_GT(w.other.m_nRepaints, 0);
 }
 
 TEST(Clipboard, EachWindowHasItsOwn)
