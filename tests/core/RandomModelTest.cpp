@@ -1,31 +1,13 @@
+#include "TestOutline.h"
+
 #include "model/BankInvariants.h"
 #include "model/VantorelDoc.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 
 namespace {
-
-// Every field of every item, linked or not: two banks with the same dump
-// are the same bank.
-std::string FullDump(const CTreeNodeRootWithBank& bank)
-{
-    std::ostringstream out;
-    out << "first " << bank.m_nFirstChild << " next " << bank.m_nNextId << '\n';
-    for (size_t id = 1; id <= bank.GetItemCount(); ++id) {
-        const CEntity* p = bank.LookupEntity(static_cast<NodeId>(id));
-        out << p->m_nId << (p->IsInstance() ? " I " : " R ") << p->m_nFirstChild << ' ' << p->m_nBack << ' '
-            << p->m_nNext << ' ' << p->m_bSelected << ' ' << int(p->m_bExpanded) << ' ';
-        if (p->IsInstance())
-            out << p->GetTitle().View() << '|';
-        else
-            out << static_cast<const CEntityReference*>(p)->m_nTarget << '|';
-        out << p->GetContent().View() << '\n';
-    }
-    return out.str();
-}
 
 class RandomOutline
 {
@@ -39,10 +21,10 @@ public:
             if (m_doc.CanUndo() && Pick(6) == 0) {
                 ASSERT_FALSE(history.empty());
                 m_doc.Undo();
-                ASSERT_EQ(FullDump(m_doc.m_bank), history.back()) << "undo at step " << step;
+                ASSERT_EQ(DumpBank(m_doc.m_bank), history.back()) << "undo at step " << step;
                 history.pop_back();
             } else {
-                history.push_back(FullDump(m_doc.m_bank));
+                history.push_back(DumpBank(m_doc.m_bank));
                 if (history.size() > CVantorelDoc::kMaxUndo)
                     history.erase(history.begin());
                 CUndoManager scope(&m_doc);

@@ -76,3 +76,20 @@ CEntity* FindItem(const CTreeNodeRootWithBank& bank, std::string_view title)
             return const_cast<CEntityInstance*>(&item);
     return nullptr;
 }
+
+std::string DumpBank(const CTreeNodeRootWithBank& bank)
+{
+    std::ostringstream out;
+    out << "first " << bank.m_nFirstChild << " next " << bank.m_nNextId << '\n';
+    for (size_t id = 1; id <= bank.GetItemCount(); ++id) {
+        const CEntity* p = bank.LookupEntity(static_cast<NodeId>(id));
+        out << p->m_nId << (p->IsInstance() ? " I " : " R ") << p->m_nFirstChild << ' ' << p->m_nBack << ' '
+            << p->m_nNext << ' ' << p->m_bSelected << ' ' << int(p->m_bExpanded) << ' ';
+        if (p->IsInstance())
+            out << p->GetTitle().View() << '|';
+        else
+            out << static_cast<const CEntityReference*>(p)->m_nTarget << '|';
+        out << p->GetContent().View() << '\n';
+    }
+    return out.str();
+}

@@ -20,3 +20,7 @@ std::string DumpOutline(const CTreeNodeRootWithBank& bank);
 
 // The linked or unlinked item with this title (instances only), or null.
 CEntity* FindItem(const CTreeNodeRootWithBank& bank, std::string_view title);
+
+// Every field of every item, linked or not, and the bank's own links: two
+// banks with the same dump are the same bank.
+std::string DumpBank(const CTreeNodeRootWithBank& bank);
