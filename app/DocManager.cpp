@@ -149,8 +149,19 @@ bool CDocManager::DoFileSave(CVantorelDoc* pDoc)
     return DoSave(pDoc, pDoc->GetPathName().isEmpty());
 }
 
+void CDocManager::EndEdits(const CVantorelDoc* pDoc)
+{
+    if (const CDocRecord* pRecord = FindRecord(pDoc)) {
+        const std::vector<CChildFrame*> frames = pRecord->frames;
+        for (CChildFrame* pFrame : frames)
+            if (CVantorelView* pView = pFrame->GetView())
+                pView->EndEdit();
+    }
+}
+
 bool CDocManager::DoSave(CVantorelDoc* pDoc, bool bReplace)
 {
+    EndEdits(pDoc);
     QString path = pDoc->GetPathName();
     if (bReplace) {
         QString proposed = path;
@@ -180,6 +191,7 @@ bool CDocManager::DoSave(CVantorelDoc* pDoc, bool bReplace)
 
 bool CDocManager::SaveModified(CVantorelDoc* pDoc)
 {
+    EndEdits(pDoc);
     if (!pDoc->IsModified())
         return true;
     const QString name = pDoc->GetPathName().isEmpty() ? pDoc->GetTitle() : pDoc->GetPathName();

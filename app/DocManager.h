@@ -81,6 +81,9 @@ private:
     const CDocRecord* FindRecord(const CVantorelDoc* pDoc) const;
     CVantorelDoc* AddDocument(std::unique_ptr<CVantorelDoc> pDoc);
     void UpdateFrameTitles(const CVantorelDoc* pDoc);
+    // Stores the text of every open in-place editor on the document, so that
+    // a save or a save prompt sees what the user typed.
+    void EndEdits(const CVantorelDoc* pDoc);
 
     QMdiArea* m_pMdiArea;
     IUserPrompts* m_pPrompts;

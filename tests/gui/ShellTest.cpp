@@ -19,6 +19,7 @@
 #include "TestOutline.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -116,6 +117,7 @@ private slots:
     void ctrlShiftVReachesTheView();
     void undoFromTheMenu();
     void openModifySaveReopen();
+    void textInAnOpenEditorIsSavedAndAskedFor();
     void saveFailureKeepsTheDocument();
     void openFailureShowsTheReadersText();
     void secondWindowOnOneDocument();
@@ -362,6 +364,38 @@ void ShellTest::openModifySaveReopen()
     QCOMPARE(frame.GetDocManager().OpenDocumentFile(path), Doc());
     QCOMPARE(frame.GetMdiArea()->subWindowList().size(), 1);
     QVERIFY(m_pPrompts->errors.isEmpty());
+}
+
+void ShellTest::textInAnOpenEditorIsSavedAndAskedFor()
+{
+    CMainFrame& frame = MakeFrame();
+    const QString path = m_dir.filePath(QStringLiteral("edited.vtl"));
+    m_pPrompts->strSaveName = path;
+    QVERIFY(frame.RunCommand(ID_FILE_SAVE));
+    QVERIFY(!Doc()->IsModified());
+
+    // Typing into the editor does not mark the document until the edit ends;
+    // saving and closing must not lose the typed text.
+    CVantorelView* pView = frame.GetActiveView();
+    QTest::keyClick(pView, Qt::Key_F2);
+    QLineEdit* pEdit = pView->findChild<QLineEdit*>();
+    QVERIFY(pEdit);
+    pEdit->selectAll();
+    QTest::keyClicks(pEdit, QStringLiteral("typed"));
+    QVERIFY(frame.RunCommand(ID_FILE_SAVE));
+    CVantorelDoc reread;
+    QString strError;
+    QVERIFY(ReadDocumentFile(reread, path, strError));
+    QCOMPARE(reread.GetFirstItem()->GetTitle(), "typed");
+
+    QTest::keyClick(pView, Qt::Key_F2);
+    pEdit = pView->findChild<QLineEdit*>();
+    QVERIFY(pEdit);
+    QTest::keyClicks(pEdit, QStringLiteral("!"));
+    m_pPrompts->answer = IUserPrompts::SaveAnswer::Cancel;
+    QVERIFY(frame.RunCommand(ID_FILE_CLOSE));
+    QCOMPARE(m_pPrompts->asked.size(), 1);
+    QVERIFY(Doc());
 }
 
 void ShellTest::saveFailureKeepsTheDocument()
