@@ -14,7 +14,7 @@ shift || true
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-ipafont-gothic xvfb xauth xdotool x11-apps
+          fonts-ipafont-gothic xvfb xauth xdotool x11-apps python3 shared-mime-info
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -5,63 +5,18 @@
 # Ctrl+Shift+V, save, quit, and check the saved outline with vantorel-tool.
 #
 # usage: clipboard_find.sh VANTOREL VANTOREL_TOOL VERSION0_FILE
-set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 vantorel=$1
 tool=$2
 source=$3
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/vantorel.log" ] && cat "$work/vantorel.log" >&2
-  exit 1
-}
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
-
 # The outline A (A1, A2 (A2a)), B日本.
 cp "$source" "$work/outline.vtl"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
-mkdir -p "$XDG_CONFIG_HOME" "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb
+start_display
+start_program "$vantorel" "$work/outline.vtl"
 
-"$vantorel" "$work/outline.vtl" >"$work/vantorel.log" 2>&1 &
-app_pid=$!
-
-main_window() {
-  xdotool search --onlyvisible --name '^Vantorel - outline\.vtl' | head -n 1
-}
-has_main_window() { [ -n "$(main_window)" ]; }
-wait_for 30 has_main_window || fail "no main window"
-window=$(main_window)
-xdotool windowfocus --sync "$window"
-xdotool mousemove --window "$window" 200 200
-
-visible_windows() { xdotool search --onlyvisible --pid "$app_pid" | wc -l; }
 windows_before=$(visible_windows)
 more_windows() { [ "$(visible_windows)" -gt "$windows_before" ]; }
 as_before() { [ "$(visible_windows)" -eq "$windows_before" ]; }
@@ -90,21 +45,9 @@ wait_for 10 no_find_dialog || fail "the find dialog did not close"
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+shift+v
 
-before_save=$(stat -c %Y.%s "$work/outline.vtl")
-xdotool key ctrl+s
-saved() { [ "$(stat -c %Y.%s "$work/outline.vtl")" != "$before_save" ]; }
-wait_for 20 saved || fail "Ctrl+S did not save"
-
-# File > Exit by its mnemonics; the find dialog goes with the program.
-xdotool key alt+f
-wait_for 10 more_windows || fail "the File menu did not open"
-xdotool key x
-app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
-wait_for 20 app_gone || fail "the program did not quit"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+save_and_wait "$tool" "$work/outline.vtl"
+# The find dialog goes with the program.
+exit_from_file_menu
 
 # Reading gives ids anew in document order and selects the first item only.
 item() { # id title content expanded selected children

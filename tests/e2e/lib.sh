@@ -14,6 +14,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  [ -f "$work/vantorel.log" ] && cat "$work/vantorel.log" >&2
   exit 1
 }
 
@@ -70,6 +71,25 @@ save_and_wait() {
   xdotool key ctrl+s
   saved() { [ "$(stat -c %Y.%s "$2" 2>/dev/null || echo none)" != "$before" ]; }
   wait_for 20 saved "$1" "$2" || fail "Ctrl+S did not save $2"
+}
+
+# The program's visible windows (menus and dialogs included).
+visible_windows() { xdotool search --onlyvisible --pid "$app_pid" | wc -l; }
+
+# File > Exit by its mnemonics; the program must end with status 0.
+exit_from_file_menu() {
+  local before
+  before=$(visible_windows)
+  menu_open() { [ "$(visible_windows)" -gt "$before" ]; }
+  xdotool key alt+f
+  wait_for 10 menu_open || fail "the File menu did not open"
+  xdotool key x
+  app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
+  wait_for 20 app_gone || fail "the program did not quit"
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
 
 quit_program() {
