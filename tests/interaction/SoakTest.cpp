@@ -6,8 +6,9 @@
 // its step started from; every few hundred steps the outline survives a
 // save and a load unchanged.
 //
-// VANTOREL_SOAK_STEPS sets the number of steps (a long run); the seed is
-// VANTOREL_SOAK_SEED or fixed.
+// VANTOREL_SOAK_STEPS sets the number of steps (a long run also wants
+// QTEST_FUNCTION_TIMEOUT in milliseconds above Qt's five minutes); the seed
+// is VANTOREL_SOAK_SEED or fixed.
 
 #include "../core/TestOutline.h"
 
