@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <iterator>
@@ -16,6 +16,8 @@
 #include <new>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -265,32 +267,84 @@ void WriteInPlace(const QString& strPath, const QByteArray& bytes)
         CFileException::ThrowErrno(errno);
 }
 
+// The temporary files of a save are named <file>.vtl-save-<random> beside the
+// file they replace: a name no user file has, so that what a killed save left
+// behind is known to be ours and is removed by the next save.
+const char kTempInfix[] = ".vtl-save-";
+
+void RemoveLeftoverTemporaries(const QFileInfo& target)
+{
+    const QString strPrefix = target.fileName() + QLatin1String(kTempInfix);
+    QDir dir = target.absoluteDir();
+    // Compared by hand: a file name may hold the characters of a wildcard.
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& strName : names) {
+        if (strName.startsWith(strPrefix))
+            dir.remove(strName);
+    }
+}
+
+void WriteAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qint64 nLeft = bytes.size();
+    while (nLeft > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(nLeft));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            CFileException::ThrowErrno(n < 0 ? errno : ENOSPC);
+        p += n;
+        nLeft -= n;
+    }
+}
+
 void WriteReplacing(const QString& strPath, const QByteArray& bytes)
 {
-    // QSaveFile writes a temporary file beside the target (the target of a
-    // symbolic link), gives it the permissions of the file it replaces, and
-    // renames it over that file only when every byte is written and synced.
-    QSaveFile file(strPath);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        // Creating a file finds no entry only when a folder on its way is missing.
-        if (errno == ENOENT)
-            throw CFileException(CFileException::badPath);
-        CFileException::ThrowErrno(errno);
+    // The file a symbolic link names is replaced, and the link stays.
+    QFileInfo target(strPath);
+    if (target.isSymLink())
+        target = QFileInfo(target.exists() ? target.canonicalFilePath() : target.symLinkTarget());
+    struct stat old = {};
+    const bool bReplacing = ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0;
+
+    // Every byte is written and synced into a new file beside the target,
+    // which is renamed over it only then: the target is always the old
+    // document or the new one, whenever the process dies.
+    QByteArray tempPath;
+    int fd = -1;
+    for (int nAttempt = 0; fd < 0; ++nAttempt) {
+        tempPath = QFile::encodeName(target.absoluteFilePath() + QLatin1String(kTempInfix)
+                                     + QString::number(QRandomGenerator::global()->generate64(), 36));
+        fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || nAttempt > 16)) {
+            // Creating a file finds no entry only when a folder on its way is missing.
+            if (errno == ENOENT)
+                throw CFileException(CFileException::badPath);
+            CFileException::ThrowErrno(errno);
+        }
     }
-    // NOTE: the write is flushed and synced here, before commit: QSaveFile's
-    // own commit (Qt 6.4) renames the temporary file into place even when
-    // flushing its buffer failed, which would put a cut file in place of the
-    // old one.
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+    try {
+        WriteAll(fd, bytes);
+        // The replaced file's permissions carry over; a new file gets the
+        // default ones (0666 less the umask, from open).
+        if ((bReplacing && ::fchmod(fd, old.st_mode & 07777) != 0) || ::fsync(fd) != 0)
+            CFileException::ThrowErrno(errno);
+        const int nClosed = ::close(fd);
+        fd = -1;
+        if (nClosed != 0)
+            CFileException::ThrowErrno(errno);
+        if (::rename(tempPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+            CFileException::ThrowErrno(errno);
+    } catch (...) {
         const int nErrno = errno;
-        file.cancelWriting();
-        CFileException::ThrowErrno(nErrno);
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(tempPath.constData());
+        errno = nErrno;
+        throw;
     }
-    errno = 0;
-    if (!file.commit())
-        CFileException::ThrowErrno(errno);
+    RemoveLeftoverTemporaries(target);
 }
 
 } // namespace

@@ -15,9 +15,10 @@ bool ReadDocumentFile(CVantorelDoc& doc, const QString& strPath, QString& strErr
 // The same, also giving the format version the file held, as ReadDocumentBytes does.
 bool ReadDocumentFile(CVantorelDoc& doc, const QString& strPath, QString& strError, int* pVersion);
 
-// Writes version 2 atomically (QSaveFile beside the target; the old file stays
-// intact on any failure; follows symbolic links and keeps the replaced file's
-// permissions). On failure returns false with "Failed to save document." or
+// Writes version 2 atomically (a temporary file beside the target, renamed
+// over it once synced; the old file stays intact on any failure or kill, and
+// the temporaries of killed saves go at the next save; follows symbolic links
+// and keeps the replaced file's permissions). On failure returns false with "Failed to save document." or
 // the matching file-error text.
 bool WriteDocumentFile(CVantorelDoc& doc, const QString& strPath, QString& strError);
 

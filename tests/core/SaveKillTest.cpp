@@ -1,7 +1,7 @@
 // A save killed at any moment: a child process saves a large document over
 // the file and is killed with SIGKILL after a random delay, again and again.
 // The file must always be the old document or the new one, byte for byte,
-// and the next save must complete.
+// and the next save that completes must leave no temporary file behind.
 // VANTOREL_KILLED_SAVES sets the number of kills (a thousand for a long run).
 
 #include "model/VantorelDoc.h"
@@ -81,7 +81,10 @@ TEST(SaveKill, AKilledSaveLeavesTheOldFileOrTheNewOne)
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
     ASSERT_EQ(ReadAll(strPath), bytes[1]);
     std::mt19937 rng(4242);
-    std::uniform_int_distribution<long long> delay(0, nChildUs * 6 / 5);
+    // The longest delay follows the outcomes (longer after an old file,
+    // shorter after a new one), so that the kills keep landing around the
+    // moment the new file takes the old one's place however busy the machine.
+    double dMaxUs = static_cast<double>(nChildUs) * 1.2;
 
     int nOld = 0;
     int nNew = 0;
@@ -90,7 +93,7 @@ TEST(SaveKill, AKilledSaveLeavesTheOldFileOrTheNewOne)
         const int nNext = 1 - nCurrent;
         const pid_t pid = saveInChild(nNext);
         ASSERT_NE(pid, -1);
-        usleep(static_cast<useconds_t>(delay(rng)));
+        usleep(static_cast<useconds_t>(std::uniform_real_distribution<double>(0, dMaxUs)(rng)));
         kill(pid, SIGKILL);
         int nStatus = 0;
         ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
@@ -103,9 +106,11 @@ TEST(SaveKill, AKilledSaveLeavesTheOldFileOrTheNewOne)
         if (now == bytes[nNext]) {
             ++nNew;
             nCurrent = nNext;
+            dMaxUs *= 0.9;
         } else {
             ASSERT_EQ(now, bytes[nCurrent]) << "kill " << i << ": the file is neither the old document nor the new one";
             ++nOld;
+            dMaxUs *= 1.1;
         }
     }
     // Both outcomes were seen, so the kills did land during the saves.
@@ -113,18 +118,13 @@ TEST(SaveKill, AKilledSaveLeavesTheOldFileOrTheNewOne)
         EXPECT_GT(nOld, 0);
         EXPECT_GT(nNew, 0);
     }
-    // FIXME: a save killed after the temporary file got its name (QSaveFile
-    // names it <file>.XXXXXX just before renaming it into place; about one kill
-    // in a thousand lands there) leaves that file behind, and no later save
-    // removes it: the writer would need temporary names of its own to know
-    // which leftovers are safe to delete. Counted here, not yet asserted.
-    const QStringList entries =
-        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    std::printf("%d killed saves: %d left the old file, %d the new one; %lld leftover files\n", nKills, nOld, nNew,
-                static_cast<long long>(entries.size()) - 1);
+    std::printf("%d killed saves: %d left the old file, %d the new one\n", nKills, nOld, nNew);
 
     ASSERT_TRUE(WriteDocumentFile(docs[1 - nCurrent], strPath, strError)) << strError.toStdString();
     EXPECT_EQ(ReadAll(strPath), bytes[1 - nCurrent]);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList{"big.vtl"})
+        << "no temporary file is left after a save that completes";
 }
 
 } // namespace
