@@ -159,6 +159,13 @@ int CQtDrawContext::SelectPointFont(int nPointTenths)
     return nPrevious;
 }
 
+uint64_t CQtDrawContext::MeasuringKey() const
+{
+    // The width tables live as long as the process, one per face, pixel
+    // size and kind of surface: their address names the measurements.
+    return reinterpret_cast<uintptr_t>(m_fonts[static_cast<size_t>(m_nCurrent)]->pWidths);
+}
+
 void CQtDrawContext::RestoreFont(int nToken)
 {
     if (nToken < 0 || static_cast<size_t>(nToken) >= m_fonts.size())

@@ -37,6 +37,7 @@ public:
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
     bool HasAdditiveExtents() const override { return true; }
+    uint64_t MeasuringKey() const override;
     bool IsPrinting() const override { return m_surface == Surface::Printer; }
     CRect GetClipBox() const override { return m_rectClip; }
 

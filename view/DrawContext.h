@@ -2,6 +2,7 @@
 
 #include "view/Geometry.h"
 
+#include <cstdint>
 #include <string_view>
 
 // Text formats of DrawText, with the platform's values (the layout and the
@@ -45,6 +46,11 @@ public:
     // then measures outline numbers piece by piece instead of building them,
     // which keeps very deep outlines linear.
     virtual bool HasAdditiveExtents() const { return false; }
+
+    // Stands for the measurements of the current font: two contexts that
+    // report the same nonzero key measure every text alike, so measurements
+    // may be kept from one layout pass to the next. 0 when unknown.
+    virtual uint64_t MeasuringKey() const { return 0; }
 
     virtual bool IsPrinting() const { return false; }
     // The part of the surface that needs painting; drawing outside it may be

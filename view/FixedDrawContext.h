@@ -23,6 +23,7 @@ public:
     void MoveTo(int, int) override {}
     void LineTo(int, int) override {}
     bool HasAdditiveExtents() const override { return true; }
+    uint64_t MeasuringKey() const override { return (uint64_t{1} << 63) | static_cast<uint32_t>(GetPointTenths()); }
     bool IsPrinting() const override { return m_bPrinting; }
     // NOTE: spans the whole int range; compare with it, never take its width.
     CRect GetClipBox() const override;

@@ -318,7 +318,7 @@ CEntity* COutlineView::ItemFromPoint(CPoint pt, bool bMargin)
         const Frame f = stack.back();
         stack.pop_back();
         const CLayoutCache::CItemSlot& slot = m_pCache->Slot(nLayout, f.pItem);
-        CRect64 b = slot.rects.Bounds().Offset(f.o);
+        CRect64 b = slot.bounds.Offset(f.o);
         b = {b.left - mx, b.top - my, b.right + mx, b.bottom + my};
         if (nLayout == 0) {
             b.left = std::min<int64_t>(b.left, client.left);

@@ -161,7 +161,19 @@ CLayoutMetrics CLayoutCache::MeasureMetrics(IDrawContext& dc, const CVantorelDoc
 const CLayoutMetrics& CLayoutCache::Metrics(IDrawContext& dc)
 {
     if (m_nMetricsPass != m_nPass) {
-        m_metrics = MeasureMetrics(dc, *m_view.m_pDoc);
+        const CLayoutMetrics m = MeasureMetrics(dc, *m_view.m_pDoc);
+        const uint64_t nKey = dc.MeasuringKey();
+        if (nKey == 0 || nKey != m_nMeasuringKey || !(m == m_metrics)) {
+            if (++m_nMeasureGen == 0) {
+                for (auto& table : m_slots) {
+                    for (CItemSlot& slot : table)
+                        slot.nMeasureGen = 0;
+                }
+                m_nMeasureGen = 1;
+            }
+        }
+        m_nMeasuringKey = nKey;
+        m_metrics = m;
         m_nMetricsPass = m_nPass;
     }
     return m_metrics;
@@ -325,6 +337,12 @@ CSize CLayoutCache::NumberExtent(IDrawContext& dc, const CLayoutMetrics& m, CEnt
 
 CItemRects CLayoutCache::ComputeRects(IDrawContext& dc, const CLayoutMetrics& m, int nLayout, CEntity* pItem)
 {
+    return ComputeRects(dc, m, nLayout, pItem, nLayout == 1 ? CSize{} : NumberExtent(dc, m, pItem));
+}
+
+CItemRects CLayoutCache::ComputeRects(IDrawContext& dc, const CLayoutMetrics& m, int nLayout, CEntity* pItem,
+                                      CSize number)
+{
     const CSize marker = m.marker[ItemMarkerIndex(pItem)];
     const std::string_view content = pItem->GetContent().View();
     CRect64 a, b, c, d;
@@ -339,7 +357,6 @@ CItemRects CLayoutCache::ComputeRects(IDrawContext& dc, const CLayoutMetrics& m,
         c = {b.right, t, h, t + nLine};
         d = {-h, t + nLine, -h + w, t + nLine + m.unit.cy * n + 4};
     } else {
-        const CSize number = NumberExtent(dc, m, pItem);
         const CSize title = dc.GetTextExtent(pItem->GetTitle().View());
         const CSize ext = dc.GetTextExtent(content);
         const int64_t n = 1 + CountLineFeeds(content);
@@ -355,20 +372,40 @@ const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, int nLayout
 {
     const size_t i = Index(pItem);
     Reserve(i);
-    if (m_slots[nLayout][i].nRectPass != m_nPass) {
-        const CLayoutMetrics& m = Metrics(dc);
-        const CItemRects rects = ComputeRects(dc, m, nLayout, pItem);
-        StoreRects(nLayout, pItem, rects);
+    CItemSlot& slot = m_slots[nLayout][i];
+    if (slot.nRectPass == m_nPass)
+        return slot;
+    const CLayoutMetrics& m = Metrics(dc);
+    const int nMarker = ItemMarkerIndex(pItem);
+    const CString& content = pItem->GetContent();
+    static const CString s_empty;
+    // The chart's rectangles don't depend on the title or the number.
+    const CString& title = nLayout == 1 ? s_empty : pItem->GetTitle();
+    const CSize number = nLayout == 1 ? CSize{} : NumberExtent(dc, m, pItem);
+    const int64_t nNumber = (static_cast<int64_t>(number.cx) << 32) | static_cast<uint32_t>(number.cy);
+    if (slot.nMeasureGen != m_nMeasureGen || slot.nMarker != nMarker || slot.nNumberWidth != nNumber
+        || !slot.title.SharesBufferWith(title) || !slot.content.SharesBufferWith(content)) {
+        slot.rects = ComputeRects(dc, m, nLayout, pItem, number);
+        slot.bounds = slot.rects.Bounds();
+        slot.nMeasureGen = m_nMeasureGen;
+        slot.nMarker = nMarker;
+        slot.nNumberWidth = nNumber;
+        slot.title = title;
+        slot.content = content;
     }
-    return m_slots[nLayout][i];
+    slot.nRectPass = m_nPass;
+    return slot;
 }
 
 void CLayoutCache::StoreRects(int nLayout, CEntity* pItem, const CItemRects& rects)
 {
     const size_t i = Index(pItem);
     Reserve(i);
-    m_slots[nLayout][i].rects = rects;
-    m_slots[nLayout][i].nRectPass = m_nPass;
+    CItemSlot& slot = m_slots[nLayout][i];
+    slot.rects = rects;
+    slot.bounds = rects.Bounds();
+    slot.nRectPass = m_nPass;
+    slot.nMeasureGen = 0;
 }
 
 bool CLayoutCache::HasRects(const CEntity* pItem) const
@@ -408,7 +445,7 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
         f.pNext = pItem->GetNextSibling();
         const int64_t nDepth = static_cast<int64_t>(stack.size()) - 1;
         SetInfo(pItem, f.pParent, f.pFirst, f.nIndex++, nDepth);
-        const int64_t h = Rects(dc, nLayout, pItem).rects.Bounds().Height();
+        const int64_t h = Rects(dc, nLayout, pItem).bounds.Height();
         if (static_cast<size_t>(nDepth) >= m_rowHeights.size())
             m_rowHeights.resize(static_cast<size_t>(nDepth) + 1, 0);
         m_rowHeights[static_cast<size_t>(nDepth)] = std::max(m_rowHeights[static_cast<size_t>(nDepth)], h);
@@ -431,7 +468,7 @@ int64_t CLayoutCache::RowHeight(IDrawContext& dc, int64_t nDepth)
 CRect64 CLayoutCache::SubtreeBounds(int nLayout, CEntity* pItem) const
 {
     const CItemSlot& slot = Slot(nLayout, pItem);
-    CRect64 r = slot.rects.Bounds();
+    CRect64 r = slot.bounds;
     if (CEntity* pChild = pItem->GetFirstVisibleChild())
         r = CRect64::Union(r, Slot(nLayout, pChild).chain.Offset(slot.firstChild));
     return r;
@@ -467,7 +504,7 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
 
     auto finishItem = [&](Frame& f, CEntity* pItem, Frame* pKids) {
         CItemSlot& slot = table[Index(pItem)];
-        const CRect64 bounds = slot.rects.Bounds();
+        const CRect64 bounds = slot.bounds;
         CRect64 subtree = bounds;
         CContour lc, rc;
         if (pKids) {
@@ -502,7 +539,7 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
 
         if (bChart && !f.kids.empty()) {
             CItemSlot& prev = table[Index(f.kids.back())];
-            const int64_t wi = prev.rects.Bounds().Width();
+            const int64_t wi = prev.bounds.Width();
             const int64_t wn = bounds.Width();
             int64_t extra = 0;
             if (bPacking) {

@@ -70,6 +70,7 @@ struct CLayoutMetrics
     int nCloseWidth = 0; // ")"
 
     int64_t NumberPieceWidth(int64_t nValue) const;
+    bool operator==(const CLayoutMetrics&) const = default;
 };
 
 // A contour of a chart subtree: one x per level below its root, relative to a
@@ -120,6 +121,14 @@ public:
         uint32_t nRectPass = 0;
         uint32_t nChainPass = 0;
         CItemRects rects;
+        CRect64 bounds;         // of rects
+        // What the rectangles were measured from, so that a later pass
+        // whose metrics are the same reuses them without measuring.
+        uint32_t nMeasureGen = 0;
+        int nMarker = 0;
+        int64_t nNumberWidth = 0;
+        CString title;          // held: their buffers can't be reused meanwhile
+        CString content;
         CRect64 chain;          // bounds of the item's chain
         CPoint64 firstChild;    // origin of the first child
         CPoint64 nextSibling;   // origin of the next sibling
@@ -133,6 +142,8 @@ public:
     CString NumberText(CEntity* pItem);
     // The rectangles of one item, measured now with the given metrics.
     CItemRects ComputeRects(IDrawContext& dc, const CLayoutMetrics& m, int nLayout, CEntity* pItem);
+    // The same with the list's number extent already measured.
+    CItemRects ComputeRects(IDrawContext& dc, const CLayoutMetrics& m, int nLayout, CEntity* pItem, CSize number);
 
     const CItemSlot& Rects(IDrawContext& dc, int nLayout, CEntity* pItem);
     void StoreRects(int nLayout, CEntity* pItem, const CItemRects& rects);
@@ -184,6 +195,10 @@ private:
     uint32_t m_nPass = 1;
     uint32_t m_nMetricsPass = 0;
     CLayoutMetrics m_metrics;
+    // Rectangles measured under the current generation stay valid while the
+    // metrics and the context's measuring key stay the same.
+    uint32_t m_nMeasureGen = 1;
+    uint64_t m_nMeasuringKey = 0;
     std::vector<CItemInfo> m_info;
     std::vector<CItemSlot> m_slots[2];
     uint32_t m_nRowPass = 0;

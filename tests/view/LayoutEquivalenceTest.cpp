@@ -156,4 +156,60 @@ TEST_P(LayoutEquivalence, FastLayoutEqualsPlainRecursion)
 
 INSTANTIATE_TEST_SUITE_P(RandomOutlines, LayoutEquivalence, ::testing::Range(1u, 41u));
 
+// One view lives through edits, as a window does: what it measured before a
+// change must never show after it. Each step edits, marks the document
+// modified (which empties the caches) and compares with a fresh layout.
+class LayoutAcrossEdits : public ::testing::TestWithParam<unsigned>
+{
+};
+
+TEST_P(LayoutAcrossEdits, KeptViewEqualsFreshLayout)
+{
+    std::mt19937 rng(GetParam());
+    CVantorelDoc doc;
+    BuildRandomOutline(doc, GetParam());
+    CFakeHostView view(&doc);
+    for (int nStep = 0; nStep < 60; ++nStep) {
+        CNodeList all;
+        doc.GetFirstItem()->GetChainList(all);
+        auto* pItem = static_cast<CEntity*>(all[rng() % all.size()]);
+        const int nEdit = static_cast<int>(rng() % 9);
+        SCOPED_TRACE("step " + std::to_string(nStep) + " edit " + std::to_string(nEdit));
+        if (nEdit >= 2 && nEdit <= 5)
+            doc.PushUndoSnapshot();
+        switch (nEdit) {
+        case 0: view.m_nLayout ^= 1; break;
+        case 1: doc.m_nNumberingOption ^= 1; break;
+        case 2: pItem->SetTitle(CString(RandomText(rng, false))); break;
+        case 3: pItem->SetContent(CString(RandomText(rng, true))); break;
+        case 4: pItem->m_bExpanded = pItem->m_bExpanded ? 0 : 1; break;
+        case 5:
+            if (pItem != doc.GetFirstItem() && doc.GetFirstItem()->IsInstance()) {
+                pItem->Unlink();
+                pItem->LinkAsFirstChild(doc.GetFirstItem());
+            }
+            break;
+        case 6: view.m_nZoom = static_cast<int>(rng() % 3) - 1; break;
+        case 7: doc.m_bSimpleSpacing ^= 1; break;
+        case 8:
+            if (doc.CanUndo())
+                doc.Undo();
+            break;
+        }
+        doc.SetModifiedFlag(true);
+
+        CFixedDrawContext dc;
+        CZoomFont font(dc, view.m_nZoom);
+        CReferenceLayout ref(doc, dc, view.m_nLayout);
+        CEntity* pTop = doc.GetFirstItem();
+        ASSERT_EQ(view.GetOutlineBounds(), ref.All(view.m_nLayout, pTop, false));
+        CEntityList visible;
+        pTop->GetVisibleChainList(visible, nullptr);
+        for (CEntity* pVisible : visible)
+            ASSERT_EQ(view.FindItemRect(pVisible, {0, 0}), ref.FindRect(pVisible, {0, 0})) << pVisible->m_nId;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RandomEdits, LayoutAcrossEdits, ::testing::Range(1u, 21u));
+
 } // namespace
