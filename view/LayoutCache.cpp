@@ -165,9 +165,9 @@ const CLayoutMetrics& CLayoutCache::Metrics(IDrawContext& dc)
         const uint64_t nKey = dc.MeasuringKey();
         if (nKey == 0 || nKey != m_nMeasuringKey || !(m == m_metrics)) {
             if (++m_nMeasureGen == 0) {
-                for (auto& table : m_slots) {
-                    for (CItemSlot& slot : table)
-                        slot.nMeasureGen = 0;
+                for (auto& table : m_measured) {
+                    for (CMeasured& measured : table)
+                        measured.nGen = 0;
                 }
                 m_nMeasureGen = 1;
             }
@@ -182,8 +182,10 @@ const CLayoutMetrics& CLayoutCache::Metrics(IDrawContext& dc)
 void CLayoutCache::Clear()
 {
     m_bOutlineLaidOut = false;
+    m_nPlaced = 0;
     if (++m_nPass == 0) {
         // The stamps went round once: forget everything for real.
+        m_places.clear();
         m_info.clear();
         m_slots[0].clear();
         m_slots[1].clear();
@@ -191,27 +193,50 @@ void CLayoutCache::Clear()
         m_nRowPass = 0;
         m_nPass = 1;
     }
+    if (CVantorelDoc* pDoc = m_view.m_pDoc)
+        Reserve(pDoc->m_bank.GetItemCount());
 }
 
-void CLayoutCache::Reserve(size_t nIndex)
+void CLayoutCache::Reserve(size_t nId)
 {
-    if (nIndex < m_info.size())
+    if (nId < m_places.size())
         return;
-    size_t n = std::max(nIndex + 1, m_info.size() * 3 / 2);
+    size_t n = std::max(nId + 1, m_places.size() * 3 / 2);
+    // The whole bank at once, so that no table grows (and moves) mid-pass.
     if (CVantorelDoc* pDoc = m_view.m_pDoc)
         n = std::max(n, pDoc->m_bank.GetItemCount() + 1);
-    m_info.resize(n);
-    m_slots[0].resize(n);
-    m_slots[1].resize(n);
+    m_places.resize(n);
+    m_measured[0].resize(n);
+    m_measured[1].resize(n);
+    // A pass places each item once, after the empty record 0.
+    m_info.resize(n + 1);
+    m_slots[0].resize(n + 1);
+    m_slots[1].resize(n + 1);
+}
+
+size_t CLayoutCache::Index(const CEntity* pItem)
+{
+    const size_t nId = IdOf(pItem);
+    Reserve(nId);
+    CPlace& place = m_places[nId];
+    if (place.nPass != m_nPass) {
+        place.nPass = m_nPass;
+        place.nIndex = ++m_nPlaced;
+    }
+    return place.nIndex;
+}
+
+size_t CLayoutCache::Placed(const CEntity* pItem) const
+{
+    const size_t nId = IdOf(pItem);
+    return nId < m_places.size() && m_places[nId].nPass == m_nPass ? m_places[nId].nIndex : 0;
 }
 
 // ---- numbers ---------------------------------------------------------------
 
 void CLayoutCache::SetInfo(CEntity* pItem, CEntity* pParent, CEntity* pFirst, int64_t nIndex, int64_t nDepth)
 {
-    const size_t i = Index(pItem);
-    Reserve(i);
-    CItemInfo& info = m_info[i];
+    CItemInfo& info = m_info[Index(pItem)];
     if (info.nPass != m_nPass || info.pParent != pParent || info.nIndex != nIndex)
         info.nWidthPass = 0;
     info.nPass = m_nPass;
@@ -247,7 +272,6 @@ int64_t CLayoutCache::NumberWidth(CEntity* pItem)
 const CLayoutCache::CItemInfo& CLayoutCache::Info(CEntity* pItem)
 {
     const size_t iItem = Index(pItem);
-    Reserve(iItem);
     if (m_info[iItem].nPass == m_nPass)
         return m_info[iItem];
 
@@ -256,9 +280,7 @@ const CLayoutCache::CItemInfo& CLayoutCache::Info(CEntity* pItem)
     std::vector<CEntity*> path;
     CEntity* p = pItem;
     while (p) {
-        const size_t i = Index(p);
-        Reserve(i);
-        if (m_info[i].nPass == m_nPass)
+        if (m_info[Index(p)].nPass == m_nPass)
             break;
         path.push_back(p);
         if (CEntity* pPrev = p->GetPrevSiblingEntity()) {
@@ -370,11 +392,9 @@ CItemRects CLayoutCache::ComputeRects(IDrawContext& dc, const CLayoutMetrics& m,
 
 const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, int nLayout, CEntity* pItem)
 {
-    const size_t i = Index(pItem);
-    Reserve(i);
-    CItemSlot& slot = m_slots[nLayout][i];
-    if (slot.nRectPass == m_nPass)
-        return slot;
+    const size_t k = Index(pItem);
+    if (m_slots[nLayout][k].nRectPass == m_nPass)
+        return m_slots[nLayout][k];
     const CLayoutMetrics& m = Metrics(dc);
     const int nMarker = ItemMarkerIndex(pItem);
     const CString& content = pItem->GetContent();
@@ -383,35 +403,37 @@ const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, int nLayout
     const CString& title = nLayout == 1 ? s_empty : pItem->GetTitle();
     const CSize number = nLayout == 1 ? CSize{} : NumberExtent(dc, m, pItem);
     const int64_t nNumber = (static_cast<int64_t>(number.cx) << 32) | static_cast<uint32_t>(number.cy);
-    if (slot.nMeasureGen != m_nMeasureGen || slot.nMarker != nMarker || slot.nNumberWidth != nNumber
-        || !slot.title.SharesBufferWith(title) || !slot.content.SharesBufferWith(content)) {
-        slot.rects = ComputeRects(dc, m, nLayout, pItem, number);
-        slot.bounds = slot.rects.Bounds();
-        slot.nMeasureGen = m_nMeasureGen;
-        slot.nMarker = nMarker;
-        slot.nNumberWidth = nNumber;
-        slot.title = title;
-        slot.content = content;
+    CMeasured& measured = m_measured[nLayout][IdOf(pItem)];
+    if (measured.nGen != m_nMeasureGen || measured.nMarker != nMarker || measured.nNumber != nNumber
+        || !measured.title.SharesBufferWith(title) || !measured.content.SharesBufferWith(content)) {
+        measured.rects = ComputeRects(dc, m, nLayout, pItem, number);
+        measured.bounds = measured.rects.Bounds();
+        measured.nGen = m_nMeasureGen;
+        measured.nMarker = nMarker;
+        measured.nNumber = nNumber;
+        measured.title = title;
+        measured.content = content;
     }
+    CItemSlot& slot = m_slots[nLayout][k];
+    slot.rects = measured.rects;
+    slot.bounds = measured.bounds;
     slot.nRectPass = m_nPass;
     return slot;
 }
 
 void CLayoutCache::StoreRects(int nLayout, CEntity* pItem, const CItemRects& rects)
 {
-    const size_t i = Index(pItem);
-    Reserve(i);
-    CItemSlot& slot = m_slots[nLayout][i];
+    CItemSlot& slot = m_slots[nLayout][Index(pItem)];
     slot.rects = rects;
     slot.bounds = rects.Bounds();
     slot.nRectPass = m_nPass;
-    slot.nMeasureGen = 0;
+    m_measured[nLayout][IdOf(pItem)].nGen = 0;
 }
 
 bool CLayoutCache::HasRects(const CEntity* pItem) const
 {
-    const size_t i = Index(pItem);
-    return i < m_info.size() && (m_slots[0][i].nRectPass == m_nPass || m_slots[1][i].nRectPass == m_nPass);
+    const size_t i = Placed(pItem);
+    return m_slots[0][i].nRectPass == m_nPass || m_slots[1][i].nRectPass == m_nPass;
 }
 
 // ---- rows ------------------------------------------------------------------
@@ -477,7 +499,6 @@ CRect64 CLayoutCache::SubtreeBounds(int nLayout, CEntity* pItem) const
 const CLayoutCache::CItemSlot& CLayoutCache::Chain(IDrawContext& dc, int nLayout, CEntity* pItem)
 {
     const size_t i = Index(pItem);
-    Reserve(i);
     if (m_slots[nLayout][i].nChainPass != m_nPass)
         ComputeChain(dc, nLayout, Info(pItem).pFirstSibling);
     return m_slots[nLayout][i];

@@ -122,13 +122,6 @@ public:
         uint32_t nChainPass = 0;
         CItemRects rects;
         CRect64 bounds;         // of rects
-        // What the rectangles were measured from, so that a later pass
-        // whose metrics are the same reuses them without measuring.
-        uint32_t nMeasureGen = 0;
-        int nMarker = 0;
-        int64_t nNumberWidth = 0;
-        CString title;          // held: their buffers can't be reused meanwhile
-        CString content;
         CRect64 chain;          // bounds of the item's chain
         CPoint64 firstChild;    // origin of the first child
         CPoint64 nextSibling;   // origin of the next sibling
@@ -150,7 +143,7 @@ public:
     bool HasRects(const CEntity* pItem) const;
     const CItemSlot& Chain(IDrawContext& dc, int nLayout, CEntity* pItem);
     // Valid after Chain for the item.
-    const CItemSlot& Slot(int nLayout, const CEntity* pItem) const { return m_slots[nLayout][Index(pItem)]; }
+    const CItemSlot& Slot(int nLayout, const CEntity* pItem) const { return m_slots[nLayout][Placed(pItem)]; }
     CRect64 SubtreeBounds(int nLayout, CEntity* pItem) const;
     int64_t RowHeight(IDrawContext& dc, int64_t nDepth);
 
@@ -164,8 +157,14 @@ public:
     bool m_bOutlineLaidOut = false;
 
 private:
-    static size_t Index(const CEntity* pItem) { return pItem->m_nId > 0 ? static_cast<size_t>(pItem->m_nId) : 0; }
-    void Reserve(size_t nIndex);
+    static size_t IdOf(const CEntity* pItem) { return pItem->m_nId > 0 ? static_cast<size_t>(pItem->m_nId) : 0; }
+    // An item's records of this pass. Items get them in the order the pass
+    // first meets them, which is visible order, so that the walks of a pass
+    // read them one after the other instead of all over an id-ordered table.
+    size_t Index(const CEntity* pItem);
+    // The same for an item the pass has met; else an empty record (index 0).
+    size_t Placed(const CEntity* pItem) const;
+    void Reserve(size_t nId);
     void SetInfo(CEntity* pItem, CEntity* pParent, CEntity* pFirst, int64_t nIndex, int64_t nDepth);
     // The width of the item's own outline number; additive contexts only.
     int64_t NumberWidth(CEntity* pItem);
@@ -199,8 +198,30 @@ private:
     // metrics and the context's measuring key stay the same.
     uint32_t m_nMeasureGen = 1;
     uint64_t m_nMeasuringKey = 0;
+    // By item id: where the item's records stand in this pass.
+    struct CPlace
+    {
+        uint32_t nPass = 0;
+        uint32_t nIndex = 0;
+    };
+    std::vector<CPlace> m_places;
+    uint32_t m_nPlaced = 0;
+    // By pass index (see Index); index 0 stays empty.
     std::vector<CItemInfo> m_info;
     std::vector<CItemSlot> m_slots[2];
+    // By item id and kept from pass to pass: an item's rectangles with what
+    // they were measured from, reused while all of it stays the same.
+    struct CMeasured
+    {
+        uint32_t nGen = 0;
+        int nMarker = 0;
+        int64_t nNumber = 0;
+        CString title; // held: their buffers can't be reused meanwhile
+        CString content;
+        CItemRects rects;
+        CRect64 bounds;
+    };
+    std::vector<CMeasured> m_measured[2];
     uint32_t m_nRowPass = 0;
     std::vector<int64_t> m_rowHeights;
 };
