@@ -183,8 +183,10 @@ void CLayoutCache::Clear()
 {
     m_bOutlineLaidOut = false;
     m_nPlaced = 0;
+    m_nMeasuredInPass = 0;
     if (++m_nPass == 0) {
         // The stamps went round once: forget everything for real.
+        m_bLastFullValid = false;
         m_places.clear();
         m_info.clear();
         m_slots[0].clear();
@@ -406,6 +408,7 @@ const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, int nLayout
     CMeasured& measured = m_measured[nLayout][IdOf(pItem)];
     if (measured.nGen != m_nMeasureGen || measured.nMarker != nMarker || measured.nNumber != nNumber
         || !measured.title.SharesBufferWith(title) || !measured.content.SharesBufferWith(content)) {
+        ++m_nMeasuredInPass;
         measured.rects = ComputeRects(dc, m, nLayout, pItem, number);
         measured.bounds = measured.rects.Bounds();
         measured.nGen = m_nMeasureGen;
@@ -428,6 +431,7 @@ void CLayoutCache::StoreRects(int nLayout, CEntity* pItem, const CItemRects& rec
     slot.bounds = rects.Bounds();
     slot.nRectPass = m_nPass;
     m_measured[nLayout][IdOf(pItem)].nGen = 0;
+    ++m_nMeasuredInPass;
 }
 
 bool CLayoutCache::HasRects(const CEntity* pItem) const
@@ -444,6 +448,7 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
         return;
     Metrics(dc);
     m_rowHeights.clear();
+    m_walk.clear();
     const int nLayout = m_view.m_nLayout == 1 ? 1 : 0;
     CEntity* pTop = m_view.m_pDoc ? m_view.m_pDoc->GetFirstItem() : nullptr;
     // Visible items in pre-order; one frame per level, on the heap.
@@ -467,6 +472,9 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
         f.pNext = pItem->GetNextSibling();
         const int64_t nDepth = static_cast<int64_t>(stack.size()) - 1;
         SetInfo(pItem, f.pParent, f.pFirst, f.nIndex++, nDepth);
+        m_walk.items.push_back(pItem);
+        m_walk.depths.push_back(nDepth);
+        m_walk.places.push_back(static_cast<uint32_t>(Placed(pItem)));
         const int64_t h = Rects(dc, nLayout, pItem).bounds.Height();
         if (static_cast<size_t>(nDepth) >= m_rowHeights.size())
             m_rowHeights.resize(static_cast<size_t>(nDepth) + 1, 0);
@@ -515,8 +523,11 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
     const CLayoutMetrics& m = Metrics(dc);
     const bool bChart = nLayout == 1;
     const bool bPacking = bChart && !m.bSimpleSpacing;
-    if (bChart)
+    if (bChart) {
         EnsureRowHeights(dc);
+        if (ReviveLastFull(nLayout, pFirst))
+            return;
+    }
     std::vector<CItemSlot>& table = m_slots[nLayout];
     const int64_t cx1 = m.unit.cx;
     const int64_t cy1 = m.unit.cy;
@@ -644,6 +655,24 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
                 finishItem(m_frames[nTop - 1], f.pParent, &f);
         }
     }
+    if (bChart) {
+        m_bLastFullValid = m_view.m_nLayout == 1 && pFirst == m_view.m_pDoc->GetFirstItem() && !first.pParent;
+        if (m_bLastFullValid) {
+            m_lastFull = m_walk;
+            m_nLastFullGen = m_nMeasureGen;
+        }
+    }
+}
+
+bool CLayoutCache::ReviveLastFull(int nLayout, CEntity* pFirst)
+{
+    if (nLayout != 1 || !m_bLastFullValid || m_view.m_nLayout != 1 || pFirst != m_view.m_pDoc->GetFirstItem())
+        return false;
+    if (m_nMeasuredInPass != 0 || m_nLastFullGen != m_nMeasureGen || !(m_walk == m_lastFull))
+        return false;
+    for (uint32_t nPlace : m_walk.places)
+        m_slots[1][nPlace].nChainPass = m_nPass;
+    return true;
 }
 
 CLayoutCache::CFound CLayoutCache::FindOrigin(IDrawContext& dc, CEntity* pTarget, CEntity* pCurrent, int nLayout,

@@ -223,5 +223,30 @@ private:
     };
     std::vector<CMeasured> m_measured[2];
     uint32_t m_nRowPass = 0;
+
+    // The visible outline as the row-height walk met it: items, depths and
+    // places, and whether it measured anything anew. When a chart pass meets
+    // the same outline, measured alike and placed alike, as the last pass
+    // that laid the whole outline out, the records that pass left are still
+    // right, and laying out again would only write the same values.
+    struct CWalk
+    {
+        std::vector<CEntity*> items;
+        std::vector<int64_t> depths;
+        std::vector<uint32_t> places;
+        void clear()
+        {
+            items.clear();
+            depths.clear();
+            places.clear();
+        }
+        bool operator==(const CWalk&) const = default;
+    };
+    CWalk m_walk;
+    uint32_t m_nMeasuredInPass = 0; // rectangles measured anew this pass
+    CWalk m_lastFull;
+    bool m_bLastFullValid = false;
+    uint32_t m_nLastFullGen = 0;
+    bool ReviveLastFull(int nLayout, CEntity* pFirst);
     std::vector<int64_t> m_rowHeights;
 };
