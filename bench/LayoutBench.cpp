@@ -55,9 +55,14 @@ void BM_Layout(benchmark::State& state, OutlineShape shape, int nLayout, int nNu
     CFixedDrawContext dc;
     CZoomFont font(dc, 0);
     // The view's tables are allocated by its first pass and reused by every
-    // later one, as paint follows paint: time the later ones.
+    // later one, as paint follows paint: time the later ones. Each follows a
+    // change of one item, as after a command (an unchanged outline would
+    // keep the last pass's results): the whole outline is laid out again,
+    // with the texts measured before.
     view.LayoutAll(nLayout, dc, doc.GetFirstItem(), false);
+    CEntity* pChanged = LastLeaf(doc);
     for (auto _ : state) {
+        pChanged->m_bExpanded = pChanged->m_bExpanded ? 0 : 1;
         view.ClearLayoutCache();
         benchmark::DoNotOptimize(view.LayoutAll(nLayout, dc, doc.GetFirstItem(), false));
     }

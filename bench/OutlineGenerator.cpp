@@ -75,3 +75,17 @@ std::unique_ptr<CVantorelDoc> GenerateOutline(OutlineShape shape, int nItems)
     }
     return pDoc;
 }
+
+CEntity* LastLeaf(CVantorelDoc& doc)
+{
+    CEntity* pItem = doc.GetFirstItem();
+    while (pItem) {
+        while (CEntity* pNext = pItem->GetNextSibling())
+            pItem = pNext;
+        CEntity* pChild = doc.GetEntity(pItem->m_nFirstChild);
+        if (!pChild)
+            break;
+        pItem = pChild;
+    }
+    return pItem;
+}

@@ -16,3 +16,8 @@ const char* OutlineShapeName(OutlineShape shape);
 std::optional<OutlineShape> OutlineShapeFromName(std::string_view name);
 
 std::unique_ptr<CVantorelDoc> GenerateOutline(OutlineShape shape, int nItems);
+
+// The last item of the outline that has no children: changing its folding
+// changes its marker only, so a benchmark can mark the outline changed
+// without changing its shape.
+CEntity* LastLeaf(CVantorelDoc& doc);

@@ -253,13 +253,19 @@ int Measure(const QString& strPath, int nRuns)
     const int nSavedNumbers = doc.m_nNumberingOption;
     const int bSavedSimple = doc.m_bSimpleSpacing;
     std::string layouts;
+    CEntity* pChanged = LastLeaf(doc);
+    const char bSavedExpanded = pChanged ? pChanged->m_bExpanded : 0;
     for (const Mode& m : modes) {
         doc.m_nNumberingOption = m.nNumbers;
         doc.m_bSimpleSpacing = m.bSimple;
         std::vector<double> times;
         auto pDc = view.CreateMeasuringContext();
         CZoomFont font(*pDc, view.m_nZoom);
+        // After a change of one item, as after a command; an unchanged
+        // outline would keep the last pass's results.
         for (int i = 0; i < nRuns; ++i) {
+            if (pChanged)
+                pChanged->m_bExpanded = pChanged->m_bExpanded ? 0 : 1;
             times.push_back(TimeMs([&] {
                 view.ClearLayoutCache();
                 view.LayoutAll(m.nLayout, *pDc, doc.GetFirstItem(), false);
@@ -269,6 +275,8 @@ int Measure(const QString& strPath, int nRuns)
     }
     doc.m_nNumberingOption = nSavedNumbers;
     doc.m_bSimpleSpacing = bSavedSimple;
+    if (pChanged)
+        pChanged->m_bExpanded = bSavedExpanded;
     view.ClearLayoutCache();
     add("\"layout_ms\": {" + layouts + "}");
 
