@@ -208,12 +208,23 @@ void CLayoutCache::Reserve(size_t nId)
     if (CVantorelDoc* pDoc = m_view.m_pDoc)
         n = std::max(n, pDoc->m_bank.GetItemCount() + 1);
     m_places.resize(n);
-    m_measured[0].resize(n);
-    m_measured[1].resize(n);
     // A pass places each item once, after the empty record 0.
     m_info.resize(n + 1);
-    m_slots[0].resize(n + 1);
-    m_slots[1].resize(n + 1);
+    for (int nLayout = 0; nLayout < 2; ++nLayout) {
+        if (!m_slots[nLayout].empty())
+            Slots(nLayout);
+    }
+}
+
+std::vector<CLayoutCache::CItemSlot>& CLayoutCache::Slots(int nLayout)
+{
+    // A layout style's tables are made when it is first used: most windows
+    // only ever show one.
+    if (m_slots[nLayout].size() != m_info.size()) {
+        m_slots[nLayout].resize(m_info.size());
+        m_measured[nLayout].resize(m_places.size());
+    }
+    return m_slots[nLayout];
 }
 
 size_t CLayoutCache::Index(const CEntity* pItem)
@@ -395,7 +406,7 @@ CItemRects CLayoutCache::ComputeRects(IDrawContext& dc, const CLayoutMetrics& m,
 const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, int nLayout, CEntity* pItem)
 {
     const size_t k = Index(pItem);
-    if (m_slots[nLayout][k].nRectPass == m_nPass)
+    if (Slots(nLayout)[k].nRectPass == m_nPass)
         return m_slots[nLayout][k];
     const CLayoutMetrics& m = Metrics(dc);
     const int nMarker = ItemMarkerIndex(pItem);
@@ -426,7 +437,8 @@ const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, int nLayout
 
 void CLayoutCache::StoreRects(int nLayout, CEntity* pItem, const CItemRects& rects)
 {
-    CItemSlot& slot = m_slots[nLayout][Index(pItem)];
+    const size_t k = Index(pItem);
+    CItemSlot& slot = Slots(nLayout)[k];
     slot.rects = rects;
     slot.bounds = rects.Bounds();
     slot.nRectPass = m_nPass;
@@ -437,7 +449,9 @@ void CLayoutCache::StoreRects(int nLayout, CEntity* pItem, const CItemRects& rec
 bool CLayoutCache::HasRects(const CEntity* pItem) const
 {
     const size_t i = Placed(pItem);
-    return m_slots[0][i].nRectPass == m_nPass || m_slots[1][i].nRectPass == m_nPass;
+    return std::any_of(std::begin(m_slots), std::end(m_slots), [this, i](const std::vector<CItemSlot>& table) {
+        return i < table.size() && table[i].nRectPass == m_nPass;
+    });
 }
 
 // ---- rows ------------------------------------------------------------------
@@ -507,7 +521,7 @@ CRect64 CLayoutCache::SubtreeBounds(int nLayout, CEntity* pItem) const
 const CLayoutCache::CItemSlot& CLayoutCache::Chain(IDrawContext& dc, int nLayout, CEntity* pItem)
 {
     const size_t i = Index(pItem);
-    if (m_slots[nLayout][i].nChainPass != m_nPass)
+    if (Slots(nLayout)[i].nChainPass != m_nPass)
         ComputeChain(dc, nLayout, Info(pItem).pFirstSibling);
     return m_slots[nLayout][i];
 }
@@ -528,7 +542,7 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
         if (ReviveLastFull(nLayout, pFirst))
             return;
     }
-    std::vector<CItemSlot>& table = m_slots[nLayout];
+    std::vector<CItemSlot>& table = Slots(nLayout);
     const int64_t cx1 = m.unit.cx;
     const int64_t cy1 = m.unit.cy;
 
@@ -671,7 +685,7 @@ bool CLayoutCache::ReviveLastFull(int nLayout, CEntity* pFirst)
     if (m_nMeasuredInPass != 0 || m_nLastFullGen != m_nMeasureGen || !(m_walk == m_lastFull))
         return false;
     for (uint32_t nPlace : m_walk.places)
-        m_slots[1][nPlace].nChainPass = m_nPass;
+        Slots(1)[nPlace].nChainPass = m_nPass;
     return true;
 }
 

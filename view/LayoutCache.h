@@ -143,7 +143,12 @@ public:
     bool HasRects(const CEntity* pItem) const;
     const CItemSlot& Chain(IDrawContext& dc, int nLayout, CEntity* pItem);
     // Valid after Chain for the item.
-    const CItemSlot& Slot(int nLayout, const CEntity* pItem) const { return m_slots[nLayout][Placed(pItem)]; }
+    const CItemSlot& Slot(int nLayout, const CEntity* pItem) const
+    {
+        static const CItemSlot s_none;
+        const size_t k = Placed(pItem);
+        return k < m_slots[nLayout].size() ? m_slots[nLayout][k] : s_none;
+    }
     CRect64 SubtreeBounds(int nLayout, CEntity* pItem) const;
     int64_t RowHeight(IDrawContext& dc, int64_t nDepth);
 
@@ -165,6 +170,7 @@ private:
     // The same for an item the pass has met; else an empty record (index 0).
     size_t Placed(const CEntity* pItem) const;
     void Reserve(size_t nId);
+    std::vector<CItemSlot>& Slots(int nLayout);
     void SetInfo(CEntity* pItem, CEntity* pParent, CEntity* pFirst, int64_t nIndex, int64_t nDepth);
     // The width of the item's own outline number; additive contexts only.
     int64_t NumberWidth(CEntity* pItem);
