@@ -548,13 +548,13 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
 
     using Frame = CRowFrame;
 
-    auto finishItem = [&](Frame& f, CEntity* pItem, Frame* pKids) {
-        CItemSlot& slot = table[Index(pItem)];
+    auto finishItem = [&](Frame& f, size_t nPlace, Frame* pKids) {
+        CItemSlot& slot = table[nPlace];
         const CRect64 bounds = slot.bounds;
         CRect64 subtree = bounds;
         CContour lc, rc;
         if (pKids) {
-            const CRect64 row = table[Index(pKids->kids.front())].chain;
+            const CRect64 row = table[pKids->kids.front()].chain;
             if (bChart) {
                 const CPoint64 b = slot.rects.BottomCentre();
                 slot.firstChild = {b.x - row.left - row.Width() / 2, RowHeight(dc, f.nDepth) + 5 * cy1};
@@ -584,7 +584,7 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
         }
 
         if (bChart && !f.kids.empty()) {
-            CItemSlot& prev = table[Index(f.kids.back())];
+            CItemSlot& prev = table[f.kids.back()];
             const int64_t wi = prev.bounds.Width();
             const int64_t wn = bounds.Width();
             int64_t extra = 0;
@@ -609,22 +609,22 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
             f.right = std::move(rc);
             f.nLastPos = 0;
         }
-        f.kids.push_back(pItem);
+        f.kids.push_back(nPlace);
         f.subtrees.push_back(subtree);
     };
 
     auto closeFrame = [&](Frame& f) {
         CRect64 chain;
         for (size_t i = f.kids.size(); i-- > 0;) {
-            CItemSlot& slot = table[Index(f.kids[i])];
+            CItemSlot& slot = table[f.kids[i]];
             chain = i + 1 == f.kids.size() ? f.subtrees[i]
                                            : CRect64::Union(f.subtrees[i], chain.Offset(slot.nextSibling));
             slot.chain = chain;
             slot.nChainPass = m_nPass;
         }
         CPoint64 pos;
-        for (CEntity* pKid : f.kids) {
-            CItemSlot& slot = table[Index(pKid)];
+        for (size_t nKid : f.kids) {
+            CItemSlot& slot = table[nKid];
             slot.posInChain = pos;
             pos.x += slot.nextSibling.x;
             pos.y += slot.nextSibling.y;
@@ -633,11 +633,12 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
 
     // The frames are a stack by index over m_frames, whose buffers survive.
     size_t nTop = 0;
-    auto push = [&](CEntity* pParent, CEntity* pFirstKid, int64_t nDepth) {
+    auto push = [&](CEntity* pParent, size_t nParentPlace, CEntity* pFirstKid, int64_t nDepth) {
         if (nTop == m_frames.size())
             m_frames.emplace_back();
         Frame& f = m_frames[nTop++];
         f.pParent = pParent;
+        f.nParentPlace = nParentPlace;
         f.pFirst = pFirstKid;
         f.pNext = pFirstKid;
         f.nDepth = nDepth;
@@ -648,29 +649,51 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
         f.right.Clear();
         f.nLastPos = 0;
     };
+    auto pop = [&] {
+        Frame& f = m_frames[nTop - 1];
+        closeFrame(f);
+        --nTop;
+        if (nTop > 0)
+            finishItem(m_frames[nTop - 1], f.nParentPlace, &f);
+    };
     const CItemInfo first = Info(pFirst);
-    push(first.pParent, pFirst, first.nDepth);
+    const bool bWholeOutline = !first.pParent && pFirst == m_view.m_pDoc->GetFirstItem();
+    push(first.pParent, 0, pFirst, first.nDepth);
+    if (bChart && bWholeOutline && m_nRowPass == m_nPass && m_view.m_nLayout == 1) {
+        // The row-height walk has just met every visible item in this order
+        // and measured it: follow its record, which lies in memory in the
+        // order it is read, instead of the links.
+        const size_t n = m_walk.items.size();
+        for (size_t i = 0; i < n; ++i) {
+            const int64_t nDepth = m_walk.depths[i];
+            while (static_cast<int64_t>(nTop) - 1 > nDepth)
+                pop();
+            if (i + 1 < n && m_walk.depths[i + 1] > nDepth)
+                push(m_walk.items[i], m_walk.places[i], m_walk.items[i + 1], nDepth + 1);
+            else
+                finishItem(m_frames[nTop - 1], m_walk.places[i], nullptr);
+        }
+        while (nTop > 0)
+            pop();
+    }
     while (nTop > 0) {
         Frame& f = m_frames[nTop - 1];
         if (CEntity* pItem = f.pNext) {
             f.pNext = pItem->GetNextSibling();
             SetInfo(pItem, f.pParent, f.pFirst, f.nIndex++, f.nDepth);
+            const size_t nPlace = Index(pItem);
             Rects(dc, nLayout, pItem);
             if (CEntity* pChild = pItem->GetFirstVisibleChild()) {
-                const int64_t nDepth = f.nDepth + 1;
-                push(pItem, pChild, nDepth);
+                push(pItem, nPlace, pChild, f.nDepth + 1);
                 continue;
             }
-            finishItem(f, pItem, nullptr);
+            finishItem(f, nPlace, nullptr);
         } else {
-            closeFrame(f);
-            --nTop;
-            if (nTop > 0)
-                finishItem(m_frames[nTop - 1], f.pParent, &f);
+            pop();
         }
     }
     if (bChart) {
-        m_bLastFullValid = m_view.m_nLayout == 1 && pFirst == m_view.m_pDoc->GetFirstItem() && !first.pParent;
+        m_bLastFullValid = m_view.m_nLayout == 1 && bWholeOutline;
         if (m_bLastFullValid) {
             m_lastFull = m_walk;
             m_nLastFullGen = m_nMeasureGen;

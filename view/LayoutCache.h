@@ -184,11 +184,12 @@ private:
     struct CRowFrame
     {
         CEntity* pParent = nullptr;
+        size_t nParentPlace = 0;
         CEntity* pFirst = nullptr;
         CEntity* pNext = nullptr;
         int64_t nDepth = 0;
         int64_t nIndex = 0;
-        std::vector<CEntity*> kids;
+        std::vector<size_t> kids; // places
         std::vector<CRect64> subtrees;
         CContour left;
         CContour right;
