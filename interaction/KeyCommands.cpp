@@ -2,6 +2,8 @@
 #include "interaction/VirtualKeys.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 // ---- key dispatch ----------------------------------------------------------
 
@@ -49,24 +51,30 @@ bool CViewCommands::OnKeyDown(unsigned nChar, bool bCtrl, bool bShift)
 
 // ---- selection and navigation ----------------------------------------------
 
+void CViewCommands::ClearSelection()
+{
+    EndEdit();
+    m_pDoc->DeselectVisible();
+}
+
 void CViewCommands::SelectOnly(CEntity* pTarget)
 {
     if (!pTarget)
         return;
-    DeselectAll();
+    ClearSelection();
     pTarget->m_bSelected = 1;
 }
 
 void CViewCommands::OnSelectFirst()
 {
-    DeselectAll();
+    ClearSelection();
     if (CEntity* pFirst = m_pDoc->GetFirstItem())
         pFirst->m_bSelected = 1;
 }
 
 void CViewCommands::OnSelectLast()
 {
-    DeselectAll();
+    ClearSelection();
     if (CEntity* pFirst = m_pDoc->GetFirstItem())
         static_cast<CEntity*>(pFirst->GetLastSibling())->GetLastVisibleDescendant(-1)->m_bSelected = 1;
 }
@@ -199,7 +207,7 @@ void CViewCommands::OnInsertItem()
     CEntity* pCur = GetCurrentItem();
     if (!pCur)
         return;
-    DeselectAll();
+    ClearSelection();
     CEntityInstance* pNew = m_pDoc->m_bank.NewInstance();
     if (m_nLayout == 0 && pCur->GetFirstVisibleChild())
         pNew->LinkAsFirstChild(pCur);
@@ -332,12 +340,21 @@ void CViewCommands::IndentItem(CEntity* pItem)
 void CViewCommands::OnDeleteItems()
 {
     CEntityList selection;
-    GetSelection(selection);
+    m_pDoc->GetVisibleSelection(selection);
+    // No deletion makes or retargets a reference copy: the ids they name are
+    // gathered once for every deleted item.
+    std::unordered_set<NodeId> referenced;
+    for (const CEntityReference& ref : m_pDoc->m_bank.m_mapReferences)
+        if (ref.m_nTarget > 0)
+            referenced.insert(ref.m_nTarget);
     for (auto it = selection.rbegin(); it != selection.rend(); ++it) {
         CEntity* pItem = *it;
         CEntity* pPrev = pItem->GetPrevSiblingEntity();
-        CEntity* pParent = pItem->GetParentEntity();
         CEntity* pNext = pItem->GetNextSibling();
+        // Only an item without siblings needs its parent below, and its back
+        // link names it: finding the parent of any other item walks all its
+        // previous siblings, for every selected item.
+        CEntity* pParent = !pNext && !pPrev ? pItem->GetParentEntity() : nullptr;
         if (!pNext && !pPrev && !pParent)
             continue; // the only top-level item stays
 
@@ -351,46 +368,99 @@ void CViewCommands::OnDeleteItems()
         pSelect->m_bSelected = 1;
 
         pItem->Unlink();
-        DeleteItem(pItem);
+        DeleteItem(pItem, referenced);
         ClearLayoutCache();
     }
 }
 
-void CViewCommands::DeleteItem(CEntity* pItem)
+namespace {
+
+// The first reference copy of each deleted item in the document's tree, in
+// document order, found by one walk of the tree for the whole branch. A
+// deleted item that moves into its copy's place brings its branch into the
+// tree; when that branch holds copies of items still to be deleted, they may
+// come first now, and the next question walks the tree again.
+class CFirstReferences
+{
+public:
+    CFirstReferences(const CVantorelDoc& doc, CEntity* pBranch, const std::unordered_set<NodeId>& referenced)
+        : m_doc(doc)
+    {
+        CPreOrderWalk walk = CPreOrderWalk::Subtree(pBranch, CPreOrderWalk::Scope::Whole);
+        while (CEntity* pItem = walk.Next()) {
+            if (referenced.count(pItem->m_nId) != 0)
+                m_wanted.insert(pItem->m_nId);
+        }
+    }
+
+    CEntityReference* Find(const CEntity* pDeleted)
+    {
+        if (m_wanted.count(pDeleted->m_nId) == 0)
+            return nullptr;
+        if (!m_bWalked)
+            Walk();
+        auto it = m_first.find(pDeleted->m_nId);
+        return it == m_first.end() ? nullptr : it->second;
+    }
+
+    // pMoved now stands in the tree with its branch.
+    void Moved(CEntity* pMoved)
+    {
+        if (!m_bWalked)
+            return;
+        CPreOrderWalk walk = CPreOrderWalk::Subtree(pMoved, CPreOrderWalk::Scope::Whole);
+        while (CEntity* pItem = walk.Next()) {
+            if (!pItem->IsInstance() && m_wanted.count(static_cast<CEntityReference*>(pItem)->m_nTarget) != 0) {
+                m_bWalked = false;
+                return;
+            }
+        }
+    }
+
+private:
+    void Walk()
+    {
+        m_first.clear();
+        CPreOrderWalk walk(m_doc.GetFirstItem(), nullptr, CPreOrderWalk::Scope::Whole);
+        while (m_first.size() < m_wanted.size()) {
+            CEntity* pItem = walk.Next();
+            if (!pItem)
+                break;
+            if (pItem->IsInstance())
+                continue;
+            auto* pRef = static_cast<CEntityReference*>(pItem);
+            if (m_wanted.count(pRef->m_nTarget) != 0)
+                m_first.emplace(pRef->m_nTarget, pRef);
+        }
+        m_bWalked = true;
+    }
+
+    const CVantorelDoc& m_doc;
+    std::unordered_set<NodeId> m_wanted; // deleted items that a copy names
+    std::unordered_map<NodeId, CEntityReference*> m_first;
+    bool m_bWalked = false;
+};
+
+} // namespace
+
+void CViewCommands::DeleteItem(CEntity* pItem, const std::unordered_set<NodeId>& referenced)
 {
     // Each item of the deleted branch, in pre-order, either takes the place of
     // its first reference copy left in the tree (bringing its branch along) or
     // leaves the tree, its children then handled the same way. A stack on the
     // heap keeps that order without recursing down the branch.
-    // Most deletions touch no item that a reference copy names; they skip the
-    // walk over the whole outline.
-    std::vector<char> referenced(m_pDoc->m_bank.GetItemCount() + 1, 0);
-    for (const CEntityReference& ref : m_pDoc->m_bank.m_mapReferences)
-        if (ref.m_nTarget > 0 && static_cast<size_t>(ref.m_nTarget) < referenced.size())
-            referenced[static_cast<size_t>(ref.m_nTarget)] = 1;
-
+    CFirstReferences firstReferences(*m_pDoc, pItem, referenced);
     std::vector<CEntity*> pending{pItem};
     while (!pending.empty()) {
         CEntity* pDeleted = pending.back();
         pending.pop_back();
         pDeleted->Unlink();
 
-        CEntityReference* pFirstRef = nullptr;
-        if (CEntity* pFirst = m_pDoc->GetFirstItem(); pFirst && referenced[static_cast<size_t>(pDeleted->m_nId)]) {
-            CNodeList tree;
-            pFirst->GetChainList(tree);
-            for (CTreeNode* pNode : tree) {
-                auto* pEntity = static_cast<CEntity*>(pNode);
-                if (!pEntity->IsInstance() && static_cast<CEntityReference*>(pEntity)->GetTarget() == pDeleted) {
-                    pFirstRef = static_cast<CEntityReference*>(pEntity);
-                    break;
-                }
-            }
-        }
-        if (pFirstRef) {
+        if (CEntityReference* pFirstRef = firstReferences.Find(pDeleted)) {
             pDeleted->CopyAttributes(pFirstRef);
             pDeleted->InsertAfter(pFirstRef);
             pFirstRef->Unlink();
+            firstReferences.Moved(pDeleted);
             continue;
         }
         CNodeList children;

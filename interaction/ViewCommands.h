@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <unordered_set>
 
 // The commands of one outline window without the window: what the menus,
 // the keys and the mouse ask of the view. Nothing here needs a widget, so
@@ -56,7 +57,8 @@ public:
     void IndentItem(CEntity* pItem);
     // Takes an unlinked item out of the document for good; an item that a
     // reference copy still shows moves into that copy's place instead.
-    void DeleteItem(CEntity* pItem);
+    // referenced holds (at least) every id that a reference copy names.
+    void DeleteItem(CEntity* pItem, const std::unordered_set<NodeId>& referenced);
 
     // In-place editor, find and paste as reference copy.
     void OnEditTitle();
@@ -113,6 +115,9 @@ private:
     int m_nEditKind = 0; // 0 none, 2 title, 3 content
 
     void InitKeyMaps();
+    // DeselectAll without a list of the whole visible order, which costs more
+    // than the walk itself on a large outline.
+    void ClearSelection();
     void SelectOnly(CEntity* pTarget);
     void SetBranchExpanded(char bExpanded);
 };

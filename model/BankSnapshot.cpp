@@ -67,32 +67,87 @@ CBankSnapshot CBankSnapshot::Take(const CTreeNodeRootWithBank& bank, const CBank
     return snap;
 }
 
-void CBankSnapshot::RestoreInto(CTreeNodeRootWithBank& bank) const
+void CBankSnapshot::Record::WriteTo(CEntity& item) const
+{
+    item.m_nFirstChild = nFirstChild;
+    item.m_nBack = nBack;
+    item.m_nNext = nNext;
+    item.m_bSelected = nSelected;
+    item.m_bExpanded = bExpanded;
+    if (bReference) {
+        auto& ref = static_cast<CEntityReference&>(item);
+        ref.m_nTarget = nTarget;
+        ref.m_strContent = strContent;
+    } else {
+        auto& inst = static_cast<CEntityInstance&>(item);
+        inst.m_strTitle = strTitle;
+        inst.m_strContent = strContent;
+    }
+}
+
+void CBankSnapshot::RestoreInto(CTreeNodeRootWithBank& bank, const CBankSnapshot* pBankNow) const
+{
+    if (!pBankNow || !RestoreChangedBlocks(bank, *pBankNow))
+        Rebuild(bank);
+}
+
+bool CBankSnapshot::RestoreChangedBlocks(CTreeNodeRootWithBank& bank, const CBankSnapshot& bankNow) const
+{
+    const size_t nItems = m_nNextId > 1 ? static_cast<size_t>(m_nNextId) - 1 : 0;
+    if (bank.GetItemCount() < nItems)
+        return false;
+    auto isShared = [&](size_t nBlock) {
+        return nBlock < bankNow.m_blocks.size() && bankNow.m_blocks[nBlock] == m_blocks[nBlock];
+    };
+    // Every item to be written over must be of its record's kind; checked
+    // before anything changes, so that a rebuild still starts from a whole
+    // bank.
+    NodeId id = 1;
+    for (size_t nBlock = 0; nBlock < m_blocks.size(); ++nBlock) {
+        const Block& block = *m_blocks[nBlock];
+        if (isShared(nBlock)) {
+            id += static_cast<NodeId>(block.nCount);
+            continue;
+        }
+        for (size_t i = 0; i < block.nCount; ++i, ++id) {
+            const CEntity* pItem = bank.LookupEntity(id);
+            if (!pItem || pItem->IsInstance() == block.records[i].bReference)
+                return false;
+        }
+    }
+    if (static_cast<size_t>(id) != nItems + 1 || !bank.DropNewestItems(m_nNextId))
+        return false;
+
+    bank.m_nFirstChild = m_nFirstChild;
+    id = 1;
+    for (size_t nBlock = 0; nBlock < m_blocks.size(); ++nBlock) {
+        const Block& block = *m_blocks[nBlock];
+        if (isShared(nBlock)) {
+            id += static_cast<NodeId>(block.nCount);
+            continue;
+        }
+        for (size_t i = 0; i < block.nCount; ++i, ++id)
+            block.records[i].WriteTo(*bank.LookupEntity(id));
+    }
+    return true;
+}
+
+void CBankSnapshot::Rebuild(CTreeNodeRootWithBank& bank) const
 {
     bank.ResetContents(m_nFirstChild, m_nNextId);
     NodeId id = 1;
     for (const auto& pBlock : m_blocks) {
         for (size_t i = 0; i < pBlock->nCount; ++i, ++id) {
             const Record& rec = pBlock->records[i];
-            auto fill = [&](CEntity& item) {
-                item.m_nId = id;
-                item.m_nFirstChild = rec.nFirstChild;
-                item.m_nBack = rec.nBack;
-                item.m_nNext = rec.nNext;
-                item.m_bSelected = rec.nSelected;
-                item.m_bExpanded = rec.bExpanded;
-            };
             if (rec.bReference) {
                 CEntityReference item(nullptr, nullptr);
-                fill(item);
-                item.m_nTarget = rec.nTarget;
-                item.m_strContent = rec.strContent;
+                item.m_nId = id;
+                rec.WriteTo(item);
                 bank.AdoptReference(std::move(item));
             } else {
                 CEntityInstance item{CEntityInstance::BlankTag{}};
-                fill(item);
-                item.m_strTitle = rec.strTitle;
-                item.m_strContent = rec.strContent;
+                item.m_nId = id;
+                rec.WriteTo(item);
                 bank.AdoptInstance(std::move(item));
             }
         }

@@ -18,7 +18,14 @@ public:
     CBankSnapshot() = default;
 
     static CBankSnapshot Take(const CTreeNodeRootWithBank& bank, const CBankSnapshot* pBase = nullptr);
-    void RestoreInto(CTreeNodeRootWithBank& bank) const;
+    // pBankNow, when given, must be a snapshot of the bank as it stands: the
+    // blocks it shares with this one are left alone, the items of the others
+    // are written over in place and the items made since are dropped, so an
+    // Undo costs the comparison and what changed. Without it, or when the
+    // bank holds other kinds of items under these ids (it was emptied and
+    // filled again), the bank is built anew.
+    // NOTE: either way, item pointers must not be kept across a restore.
+    void RestoreInto(CTreeNodeRootWithBank& bank, const CBankSnapshot* pBankNow = nullptr) const;
 
     int GetNextId() const { return m_nNextId; }
     NodeId GetFirstChild() const { return m_nFirstChild; }
@@ -41,6 +48,8 @@ private:
 
         bool SameAs(const CEntity& item) const;
         void CopyFrom(const CEntity& item);
+        // Everything but the id and the bank; the item is of the record's kind.
+        void WriteTo(CEntity& item) const;
     };
     static constexpr size_t kBlockSize = 256;
     struct Block
@@ -48,6 +57,9 @@ private:
         size_t nCount = 0;
         std::array<Record, kBlockSize> records;
     };
+
+    bool RestoreChangedBlocks(CTreeNodeRootWithBank& bank, const CBankSnapshot& bankNow) const;
+    void Rebuild(CTreeNodeRootWithBank& bank) const;
 
     NodeId m_nFirstChild = kNoNode;
     int m_nNextId = 1;

@@ -96,37 +96,18 @@ CEntity* CEntity::GetPrevVisible()
     return GetParentEntity();
 }
 
-namespace {
-
-// Appends the visible subtree of pRoot in pre-order without recursion.
-void AppendVisibleSubtree(CEntity* pRoot, CEntityList& list)
-{
-    list.push_back(pRoot);
-    std::vector<CEntity*> stack;
-    if (CEntity* pChild = pRoot->GetFirstVisibleChild())
-        stack.push_back(pChild);
-    while (!stack.empty()) {
-        CEntity* pItem = stack.back();
-        stack.pop_back();
-        list.push_back(pItem);
-        if (CEntity* pNext = pItem->GetNextSibling())
-            stack.push_back(pNext);
-        if (CEntity* pChild = pItem->GetFirstVisibleChild())
-            stack.push_back(pChild);
-    }
-}
-
-} // namespace
-
 void CEntity::GetVisibleSubtreeList(CEntityList& list)
 {
-    AppendVisibleSubtree(this, list);
+    CPreOrderWalk walk = CPreOrderWalk::Subtree(this);
+    while (CEntity* pItem = walk.Next())
+        list.push_back(pItem);
 }
 
 void CEntity::GetVisibleChainList(CEntityList& list, const CEntity* pStop)
 {
-    for (CEntity* pItem = this; pItem && pItem != pStop; pItem = pItem->GetNextSibling())
-        AppendVisibleSubtree(pItem, list);
+    CPreOrderWalk walk(this, pStop);
+    while (CEntity* pItem = walk.Next())
+        list.push_back(pItem);
 }
 
 void CEntity::InsertVisiblyAfter(CEntity* pAnchor)
@@ -137,6 +118,46 @@ void CEntity::InsertVisiblyAfter(CEntity* pAnchor)
         LinkAsFirstChild(pAnchor);
     else
         InsertAfter(pAnchor);
+}
+
+// ---- CPreOrderWalk ---------------------------------------------------------
+
+CPreOrderWalk CPreOrderWalk::Subtree(CEntity* pRoot, Scope scope)
+{
+    // Stopping at the next sibling keeps the walk inside pRoot's subtree; a
+    // last sibling has none, and the chain ends after it anyway.
+    return CPreOrderWalk(pRoot, pRoot ? pRoot->GetNextSibling() : nullptr, scope);
+}
+
+CEntity* CPreOrderWalk::FirstChild(const CEntity* pItem) const
+{
+    if (m_scope == Scope::Visible)
+        return pItem->GetFirstVisibleChild();
+    return pItem->m_pBank ? pItem->m_pBank->LookupEntity(pItem->m_nFirstChild) : nullptr;
+}
+
+CEntity* CPreOrderWalk::Next()
+{
+    CEntity* pItem = nullptr;
+    if (!m_pending.empty()) {
+        pItem = m_pending.back();
+        m_pending.pop_back();
+        if (CEntity* pNext = pItem->GetNextSibling())
+            m_pending.push_back(pNext);
+    } else {
+        if (m_bStarted && m_pTop) {
+            m_pTop = m_pTop->GetNextSibling();
+            if (m_pTop == m_pStop)
+                m_pTop = nullptr;
+        }
+        m_bStarted = true;
+        pItem = m_pTop;
+        if (!pItem)
+            return nullptr;
+    }
+    if (CEntity* pChild = FirstChild(pItem))
+        m_pending.push_back(pChild);
+    return pItem;
 }
 
 // ---- CEntityInstance -------------------------------------------------------

@@ -46,6 +46,9 @@ public:
     CEntity* GetLastVisibleDescendant(int nLevels);
     CEntity* GetNextVisible() const;
     CEntity* GetPrevVisible();
+    // A command that only looks for something in the visible order walks it
+    // with CPreOrderWalk instead: a list of a whole large outline costs more
+    // to allocate than to fill.
     void GetVisibleSubtreeList(CEntityList& list);
     void GetVisibleChainList(CEntityList& list, const CEntity* pStop);
     void InsertVisiblyAfter(CEntity* pAnchor);
@@ -56,6 +59,35 @@ protected:
     CEntity& operator=(const CEntity&) = default;
 
     CEntity* ResolveEntity(NodeId id) const;
+};
+
+// Steps through an item and its following siblings up to pStop (null: to the
+// last), each with its subtree, in pre-order: the visible order, or every
+// linked item with Scope::Whole. It holds only the siblings still to come of
+// the levels above the current item, so it allocates nothing per item.
+class CPreOrderWalk
+{
+public:
+    enum class Scope { Visible, Whole };
+
+    CPreOrderWalk(CEntity* pFirst, const CEntity* pStop, Scope scope = Scope::Visible)
+        : m_pTop(pFirst == pStop ? nullptr : pFirst), m_pStop(pStop), m_scope(scope)
+    {
+    }
+    // The subtree of pRoot alone.
+    static CPreOrderWalk Subtree(CEntity* pRoot, Scope scope = Scope::Visible);
+
+    // The next item, or null when the walk is over.
+    CEntity* Next();
+
+private:
+    CEntity* FirstChild(const CEntity* pItem) const;
+
+    CEntity* m_pTop; // the item of the starting chain whose subtree is walked
+    const CEntity* m_pStop;
+    Scope m_scope;
+    bool m_bStarted = false;
+    std::vector<CEntity*> m_pending; // items to visit, the next one last
 };
 
 class CEntityInstance : public CEntity

@@ -80,6 +80,19 @@ void CTreeNodeRootWithBank::ResetContents(NodeId nFirstChild, int nNextId)
     m_nNextId = nNextId;
 }
 
+bool CTreeNodeRootWithBank::DropNewestItems(int nNextId)
+{
+    if (nNextId < 1 || nNextId > m_nNextId)
+        return false;
+    while (!m_mapInstances.empty() && m_mapInstances.back().m_nId >= nNextId)
+        m_mapInstances.pop_back();
+    while (!m_mapReferences.empty() && m_mapReferences.back().m_nId >= nNextId)
+        m_mapReferences.pop_back();
+    m_index.resize(static_cast<size_t>(nNextId) - 1);
+    m_nNextId = nNextId;
+    return m_mapInstances.size() + m_mapReferences.size() == m_index.size();
+}
+
 CEntityInstance& CTreeNodeRootWithBank::AdoptInstance(CEntityInstance item)
 {
     CEntityInstance& stored = m_mapInstances.Append(std::move(item));

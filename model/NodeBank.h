@@ -21,6 +21,7 @@ public:
     size_t size() const { return m_items.size(); }
     bool empty() const { return m_items.empty(); }
     T& back() { return m_items.back(); }
+    void pop_back() { m_items.pop_back(); }
 
     T& Append(T item)
     {
@@ -65,6 +66,11 @@ public:
 
     // Replaces the whole contents; used when a snapshot is restored.
     void ResetContents(NodeId nFirstChild, int nNextId);
+    // Forgets the items with ids from nNextId on (the newest, so the last of
+    // each map) and sets the counter back to nNextId. False when that left
+    // the bank inconsistent (an older item stood behind a newer one); only
+    // ResetContents mends it then.
+    bool DropNewestItems(int nNextId);
     // Stores an item under its own m_nId; ids must arrive in ascending order.
     CEntityInstance& AdoptInstance(CEntityInstance item);
     CEntityReference& AdoptReference(CEntityReference item);

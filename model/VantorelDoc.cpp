@@ -32,6 +32,22 @@ void CVantorelDoc::SetModifiedFlag(bool bModified)
         pObserver->DocumentModifiedFlagWritten();
 }
 
+void CVantorelDoc::GetVisibleSelection(CEntityList& list) const
+{
+    CPreOrderWalk walk(GetFirstItem(), nullptr);
+    while (CEntity* pItem = walk.Next()) {
+        if (pItem->m_bSelected != 0)
+            list.push_back(pItem);
+    }
+}
+
+void CVantorelDoc::DeselectVisible()
+{
+    CPreOrderWalk walk(GetFirstItem(), nullptr);
+    while (CEntity* pItem = walk.Next())
+        pItem->m_bSelected = 0;
+}
+
 const CBankSnapshot* CVantorelDoc::GetSharingBase() const
 {
     if (!m_listUndo.empty())
@@ -53,7 +69,7 @@ void CVantorelDoc::Undo()
     if (m_listUndo.empty())
         return;
     m_listRedo.push_front(CBankSnapshot::Take(m_bank, &m_listUndo.front()));
-    m_listUndo.front().RestoreInto(m_bank);
+    m_listUndo.front().RestoreInto(m_bank, &m_listRedo.front());
     m_listUndo.pop_front();
 }
 

@@ -72,6 +72,11 @@ public:
     CEntity* GetFirstItem() const { return m_bank.LookupEntity(m_bank.m_nFirstChild); }
     CEntity* GetEntity(NodeId id) const { return m_bank.LookupEntity(id); }
 
+    // The selection as a window shows it: the selected items in visible
+    // order. Hidden items keep their flags, and none of these touch them.
+    void GetVisibleSelection(CEntityList& list) const;
+    void DeselectVisible();
+
     void PushUndoSnapshot();
     // Requires a non-empty undo list.
     void Undo();

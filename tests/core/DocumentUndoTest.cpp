@@ -1,5 +1,6 @@
 #include "TestOutline.h"
 
+#include "model/BankInvariants.h"
 #include "model/VantorelDoc.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,34 @@ TEST(Document, UndoRestoresTheBankExactlyAndCountsAsModified)
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_EQ(doc.m_listRedo.size(), 1u);
     EXPECT_EQ(doc.m_bank.NewInstance()->m_nId, nNextId) << "the counter came back too";
+}
+
+TEST(Document, UndoRebuildsABankEmptiedAndFilledAgain)
+{
+    // The ids of the snapshot name items of another kind, or no items at all.
+    const std::function<void(CTreeNodeRootWithBank&)> refills[] = {
+        [](CTreeNodeRootWithBank& bank) { bank.NewInstance()->LinkAsFirstChild(&bank); },
+        [](CTreeNodeRootWithBank& bank) {
+            CEntity* pFirst = bank.NewInstance();
+            pFirst->LinkAsFirstChild(&bank);
+            bank.NewReference(pFirst)->InsertAfter(pFirst);
+            for (int i = 0; i < 4; ++i)
+                bank.NewInstance()->InsertAfter(pFirst);
+        },
+    };
+    for (const auto& refill : refills) {
+        CVantorelDoc doc;
+        doc.OnNewDocument();
+        BuildOutline(doc.m_bank, "A\n A1\nB -\n @A\n");
+        const std::string before = DumpBank(doc.m_bank);
+        Command(doc, [&] {
+            doc.m_bank.ResetContents(kNoNode, 1);
+            refill(doc.m_bank);
+        });
+        doc.Undo();
+        EXPECT_EQ(DumpBank(doc.m_bank), before);
+        EXPECT_EQ(CheckBankInvariants(doc.m_bank), "");
+    }
 }
 
 TEST(Document, ScopeWithoutModificationLeavesNoStep)

@@ -12,7 +12,14 @@ namespace {
 class RandomOutline
 {
 public:
-    explicit RandomOutline(unsigned seed) : m_rng(seed) { m_doc.OnNewDocument(); }
+    // nItems beyond the first make a bank of several snapshot blocks, of
+    // which a command changes only some.
+    RandomOutline(unsigned seed, int nItems) : m_rng(seed)
+    {
+        m_doc.OnNewDocument();
+        for (int i = 1; i < nItems; ++i)
+            LinkSomewhere(m_doc.m_bank.NewInstance());
+    }
 
     void Run(int nSteps)
     {
@@ -121,12 +128,22 @@ private:
 
 TEST(RandomModel, InvariantsHoldAndUndoRestoresExactly)
 {
-    for (unsigned seed = 1; seed <= 12; ++seed) {
-        SCOPED_TRACE(seed);
-        RandomOutline outline(seed);
-        outline.Run(400);
-        if (HasFatalFailure())
-            return;
+    struct Run
+    {
+        unsigned nSeeds;
+        int nItems;
+        int nSteps;
+    };
+    unsigned seed = 0;
+    for (const Run& run : {Run{12, 1, 400}, Run{4, 900, 300}}) {
+        for (unsigned i = 0; i < run.nSeeds; ++i) {
+            ++seed;
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << run.nItems << " items");
+            RandomOutline outline(seed, run.nItems);
+            outline.Run(run.nSteps);
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 

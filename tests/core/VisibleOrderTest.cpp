@@ -1,5 +1,7 @@
 #include "TestOutline.h"
 
+#include "model/VantorelDoc.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +65,33 @@ TEST_F(VisibleOrder, ChainListStopsBeforeTheStopItem)
     list.clear();
     I("A2")->GetVisibleSubtreeList(list);
     EXPECT_EQ(Titles(list), "A2 A2a ");
+}
+
+TEST_F(VisibleOrder, WholeWalkEntersFoldedItemsAndReferenceChildren)
+{
+    I("A")->m_bExpanded = 0;
+    auto walk = [](CPreOrderWalk w) {
+        CEntityList list;
+        while (CEntity* p = w.Next())
+            list.push_back(p);
+        return Titles(list);
+    };
+    CEntity* pFirst = I("A");
+    EXPECT_EQ(walk(CPreOrderWalk(pFirst, nullptr)), "A B A ");
+    EXPECT_EQ(walk(CPreOrderWalk(pFirst, nullptr, CPreOrderWalk::Scope::Whole)), "A A1 A2 A2a B A R1 ");
+    EXPECT_EQ(walk(CPreOrderWalk::Subtree(pFirst, CPreOrderWalk::Scope::Whole)), "A A1 A2 A2a ");
+    EXPECT_EQ(walk(CPreOrderWalk(pFirst, pFirst)), "");
+}
+
+TEST(VisibleSelection, LeavesHiddenItemsAlone)
+{
+    CVantorelDoc doc;
+    BuildOutline(doc.m_bank, "A s -\n A1 s\nB\n B1 s\n");
+    CEntityList selection;
+    doc.GetVisibleSelection(selection);
+    EXPECT_EQ(Titles(selection), "A B1 ");
+    doc.DeselectVisible();
+    EXPECT_EQ(DumpOutline(doc.m_bank), "A -\n A1 s\nB\n B1\n");
 }
 
 TEST_F(VisibleOrder, InsertVisiblyAfter)

@@ -69,6 +69,7 @@ private slots:
     void everyPressIsOneStepAndTheOldestFallsOut();
     void layoutToggleChangesOnlyItsWindow();
     void deletingADeepChainDoesNotRecurse();
+    void rescuedBranchBringsCopiesThatComeFirst();
 };
 
 void KeyCommandsTest::commands_data()
@@ -146,6 +147,7 @@ void KeyCommandsTest::commands_data()
     row("Delete moves a referenced item into its copy's place", 0, "X s\n X1\nY\n @X\n", "Delete",
         "Y s\n X\n  X1\n");
     row("Delete rescues a referenced child", 0, "A s\n A1\nY\n @A1\n", "Delete", "Y s\n A1\n");
+    row("Delete finds a copy inside a folded branch", 0, "X s\nY -\n @X\n", "Delete", "Y -s\n X\n");
     row("Delete of several items", 0, "A s\nB\nC s\n", "Delete", "B s\n");
 }
 
@@ -256,6 +258,18 @@ void KeyCommandsTest::deletingADeepChainDoesNotRecurse()
     Press(w.pView.get(), "Delete");
     QCOMPARE(QString::fromStdString(w.Dump()), QString("A s\n"));
     QCOMPARE(pDeep->m_nBack, 0);
+}
+
+void KeyCommandsTest::rescuedBranchBringsCopiesThatComeFirst()
+{
+    // X takes its copy's place under Z and brings a copy of Y, its sibling
+    // still to be deleted, which now stands before Y's copy that was first.
+    Window w("A s\n X\n Y\nZ\n @X\n @Y\n", 0);
+    CEntityReference* pInside = w.doc.m_bank.NewReference(FindItem(w.doc.m_bank, "Y"));
+    pInside->m_bSelected = 0;
+    pInside->LinkAsFirstChild(FindItem(w.doc.m_bank, "X"));
+    Press(w.pView.get(), "Delete");
+    QCOMPARE(QString::fromStdString(w.Dump()), QString("Z s\n X\n  Y\n @Y\n"));
 }
 
 QTEST_MAIN(KeyCommandsTest)
