@@ -554,7 +554,7 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
         CRect64 subtree = bounds;
         CContour lc, rc;
         if (pKids) {
-            const CRect64 row = table[pKids->kids.front()].chain;
+            const CRect64 row = table[pKids->nFirstKid].chain;
             if (bChart) {
                 const CPoint64 b = slot.rects.BottomCentre();
                 slot.firstChild = {b.x - row.left - row.Width() / 2, RowHeight(dc, f.nDepth) + 5 * cy1};
@@ -583,8 +583,8 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
             rc.PushRoot();
         }
 
-        if (bChart && !f.kids.empty()) {
-            CItemSlot& prev = table[f.kids.back()];
+        if (bChart && m_rowKids.size() > f.nKidsBegin) {
+            CItemSlot& prev = table[m_rowKids.back()];
             const int64_t wi = prev.bounds.Width();
             const int64_t wn = bounds.Width();
             int64_t extra = 0;
@@ -593,7 +593,7 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
                 for (int64_t i = 1; i <= nLevels; ++i)
                     extra = std::max(extra, (f.right.At(i) - f.nLastPos) - lc.At(i));
             } else {
-                const int64_t s1 = f.subtrees.back().Width();
+                const int64_t s1 = m_rowSubtrees.back().Width();
                 const int64_t s2 = subtree.Width();
                 extra = (s2 / 2 - wn / 2) + (s1 / 2 - wi / 2);
             }
@@ -609,22 +609,23 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
             f.right = std::move(rc);
             f.nLastPos = 0;
         }
-        f.kids.push_back(nPlace);
-        f.subtrees.push_back(subtree);
+        m_rowKids.push_back(nPlace);
+        m_rowSubtrees.push_back(subtree);
     };
 
     auto closeFrame = [&](Frame& f) {
         CRect64 chain;
-        for (size_t i = f.kids.size(); i-- > 0;) {
-            CItemSlot& slot = table[f.kids[i]];
-            chain = i + 1 == f.kids.size() ? f.subtrees[i]
-                                           : CRect64::Union(f.subtrees[i], chain.Offset(slot.nextSibling));
+        const size_t nEnd = m_rowKids.size();
+        for (size_t i = nEnd; i-- > f.nKidsBegin;) {
+            CItemSlot& slot = table[m_rowKids[i]];
+            chain = i + 1 == nEnd ? m_rowSubtrees[i]
+                                  : CRect64::Union(m_rowSubtrees[i], chain.Offset(slot.nextSibling));
             slot.chain = chain;
             slot.nChainPass = m_nPass;
         }
         CPoint64 pos;
-        for (size_t nKid : f.kids) {
-            CItemSlot& slot = table[nKid];
+        for (size_t i = f.nKidsBegin; i < nEnd; ++i) {
+            CItemSlot& slot = table[m_rowKids[i]];
             slot.posInChain = pos;
             pos.x += slot.nextSibling.x;
             pos.y += slot.nextSibling.y;
@@ -633,6 +634,8 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
 
     // The frames are a stack by index over m_frames, whose buffers survive.
     size_t nTop = 0;
+    m_rowKids.clear();
+    m_rowSubtrees.clear();
     auto push = [&](CEntity* pParent, size_t nParentPlace, CEntity* pFirstKid, int64_t nDepth) {
         if (nTop == m_frames.size())
             m_frames.emplace_back();
@@ -643,8 +646,7 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
         f.pNext = pFirstKid;
         f.nDepth = nDepth;
         f.nIndex = 0;
-        f.kids.clear();
-        f.subtrees.clear();
+        f.nKidsBegin = m_rowKids.size();
         f.left.Clear();
         f.right.Clear();
         f.nLastPos = 0;
@@ -652,6 +654,9 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
     auto pop = [&] {
         Frame& f = m_frames[nTop - 1];
         closeFrame(f);
+        f.nFirstKid = m_rowKids.size() > f.nKidsBegin ? m_rowKids[f.nKidsBegin] : 0;
+        m_rowKids.resize(f.nKidsBegin);
+        m_rowSubtrees.resize(f.nKidsBegin);
         --nTop;
         if (nTop > 0)
             finishItem(m_frames[nTop - 1], f.nParentPlace, &f);

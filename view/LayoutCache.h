@@ -189,13 +189,17 @@ private:
         CEntity* pNext = nullptr;
         int64_t nDepth = 0;
         int64_t nIndex = 0;
-        std::vector<size_t> kids; // places
-        std::vector<CRect64> subtrees;
+        // This row's children so far are m_rowKids and m_rowSubtrees from
+        // here on: rows nest, so the rows being laid out share one stack.
+        size_t nKidsBegin = 0;
+        size_t nFirstKid = 0; // place of the first child, once the row is closed
         CContour left;
         CContour right;
         int64_t nLastPos = 0;
     };
     std::vector<CRowFrame> m_frames;
+    std::vector<size_t> m_rowKids;      // places
+    std::vector<CRect64> m_rowSubtrees; // subtree bounds of those children
 
     COutlineView& m_view;
     uint32_t m_nPass = 1;
