@@ -204,9 +204,13 @@ void CLayoutCache::Reserve(size_t nId)
     if (nId < m_places.size())
         return;
     size_t n = std::max(nId + 1, m_places.size() * 3 / 2);
-    // The whole bank at once, so that no table grows (and moves) mid-pass.
-    if (CVantorelDoc* pDoc = m_view.m_pDoc)
-        n = std::max(n, pDoc->m_bank.GetItemCount() + 1);
+    // The whole bank at once, so that no table grows (and moves) mid-pass,
+    // and room for an eighth more: growing tables of a large outline costs
+    // far more than one command, so the first new items must not do it.
+    if (CVantorelDoc* pDoc = m_view.m_pDoc) {
+        const size_t nCount = pDoc->m_bank.GetItemCount();
+        n = std::max(n, nCount + nCount / 8 + 64);
+    }
     m_places.resize(n);
     // A pass places each item once, after the empty record 0.
     m_info.resize(n + 1);

@@ -21,15 +21,8 @@ COutlineView::~COutlineView()
 
 void COutlineView::GetSelection(CEntityList& list) const
 {
-    CEntity* pTop = m_pDoc ? m_pDoc->GetFirstItem() : nullptr;
-    if (!pTop)
-        return;
-    CEntityList visible;
-    pTop->GetVisibleChainList(visible, nullptr);
-    for (CEntity* pItem : visible) {
-        if (pItem->m_bSelected != 0)
-            list.push_back(pItem);
-    }
+    if (m_pDoc)
+        m_pDoc->GetVisibleSelection(list);
 }
 
 CEntity* COutlineView::GetCurrentItem() const
@@ -49,13 +42,8 @@ CEntity* COutlineView::GetCurrentItem() const
 void COutlineView::DeselectAll()
 {
     EndEdit();
-    CEntity* pTop = m_pDoc ? m_pDoc->GetFirstItem() : nullptr;
-    if (!pTop)
-        return;
-    CEntityList visible;
-    pTop->GetVisibleChainList(visible, nullptr);
-    for (CEntity* pItem : visible)
-        pItem->m_bSelected = 0;
+    if (m_pDoc)
+        m_pDoc->DeselectVisible();
 }
 
 // ---- refresh ---------------------------------------------------------------------
