@@ -62,6 +62,15 @@ CEntityInstance* CTreeNodeRootWithBank::NewInstance()
     return pItem;
 }
 
+CEntityInstance* CTreeNodeRootWithBank::NewBlankInstance()
+{
+    CEntityInstance* pItem = &m_mapInstances.Append(CEntityInstance(CEntityInstance::BlankTag{}));
+    pItem->m_pBank = this;
+    pItem->m_nId = m_nNextId++;
+    Register(pItem);
+    return pItem;
+}
+
 CEntityReference* CTreeNodeRootWithBank::NewReference(CEntity* pTarget)
 {
     CEntityReference temp(this, pTarget);

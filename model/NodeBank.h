@@ -60,6 +60,9 @@ public:
     }
 
     CEntityInstance* NewInstance();
+    // The same with empty texts, for a caller that sets them at once (the
+    // file reader): formats no default texts.
+    CEntityInstance* NewBlankInstance();
     CEntityReference* NewReference(CEntity* pTarget);
 
     size_t GetItemCount() const { return m_index.size(); }

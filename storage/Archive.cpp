@@ -23,14 +23,73 @@ const char* CArchiveException::what() const noexcept
     }
 }
 
-CArchive::CArchive(QIODevice* pDevice, Mode nMode) : m_pDevice(pDevice), m_nMode(nMode) {}
+namespace {
+
+// How much one read ahead asks for. Small enough to stay in the cache while
+// the fields are taken from it; a run of this or more (a long text) goes
+// from the device to its own buffer instead.
+constexpr qsizetype kPiece = 64 * 1024;
+
+} // namespace
+
+CArchive::CArchive(QIODevice* pDevice, Mode nMode, Reading nReading)
+    : m_pDevice(pDevice), m_nMode(nMode), m_nReading(nReading)
+{
+}
+
+CArchive::CArchive(const char* pData, size_t nSize)
+    : m_pDevice(nullptr), m_nMode(load), m_nReading(asAsked), m_pNext(pData), m_pEnd(pData + nSize)
+{
+}
+
+size_t CArchive::TakeFromWindow(char* p, size_t nMax)
+{
+    const size_t n = std::min(nMax, WindowSize());
+    if (n != 0) {
+        std::memcpy(p, m_pNext, n);
+        m_pNext += n;
+    }
+    return n;
+}
+
+void CArchive::FillWindow(size_t nNeed)
+{
+    if (m_window.isEmpty())
+        m_window.resize(kPiece);
+    char* p = m_window.data();
+    m_pNext = m_pEnd = p;
+    size_t nHave = 0;
+    // One read asks for the whole piece; another only while the bytes asked
+    // for are not there, so that an error of the device beyond them is met
+    // only when they are needed.
+    while (nHave < nNeed) {
+        errno = 0;
+        const qint64 n = m_pDevice->read(p + nHave, static_cast<qint64>(m_window.size()) - static_cast<qint64>(nHave));
+        if (n < 0)
+            CFileException::ThrowErrno(errno);
+        if (n == 0)
+            break;
+        nHave += static_cast<size_t>(n);
+        m_pEnd = p + nHave;
+    }
+}
 
 size_t CArchive::Read(void* pBuffer, size_t nMax)
 {
     if (!IsLoading())
         throw CArchiveException(CArchiveException::writeOnly);
     char* p = static_cast<char*>(pBuffer);
-    size_t nDone = 0;
+    size_t nDone = TakeFromWindow(p, nMax);
+    if (!m_pDevice)
+        return nDone;
+    if (m_nReading == readAhead && nMax - nDone < static_cast<size_t>(kPiece)) {
+        if (nDone < nMax) {
+            FillWindow(nMax - nDone);
+            nDone += TakeFromWindow(p + nDone, nMax - nDone);
+        }
+        return nDone;
+    }
+    // Larger runs go from the device straight to the caller.
     while (nDone < nMax) {
         errno = 0;
         const qint64 n = m_pDevice->read(p + nDone, static_cast<qint64>(nMax - nDone));
@@ -45,8 +104,30 @@ size_t CArchive::Read(void* pBuffer, size_t nMax)
 
 void CArchive::EnsureRead(void* pBuffer, size_t nCount)
 {
+    if (IsLoading() && WindowSize() >= nCount) {
+        TakeFromWindow(static_cast<char*>(pBuffer), nCount);
+        return;
+    }
     if (Read(pBuffer, nCount) != nCount)
         throw CArchiveException(CArchiveException::endOfFile);
+}
+
+bool CArchive::IsAtEnd()
+{
+    if (!IsLoading())
+        throw CArchiveException(CArchiveException::writeOnly);
+    if (WindowSize() != 0 || !m_pDevice)
+        return WindowSize() == 0;
+    if (m_nReading == readAhead) {
+        FillWindow(1);
+        return WindowSize() == 0;
+    }
+    char c;
+    errno = 0;
+    const qint64 nPeeked = m_pDevice->peek(&c, 1);
+    if (nPeeked < 0)
+        CFileException::ThrowErrno(errno);
+    return nPeeked == 0;
 }
 
 void CArchive::Write(const void* pBuffer, size_t nCount)
@@ -66,14 +147,6 @@ void CArchive::WriteLittleEndian(T n)
     unsigned char bytes[sizeof(T)];
     qToLittleEndian(n, bytes);
     Write(bytes, sizeof bytes);
-}
-
-template <class T>
-T CArchive::ReadLittleEndian()
-{
-    unsigned char bytes[sizeof(T)];
-    EnsureRead(bytes, sizeof bytes);
-    return qFromLittleEndian<T>(bytes);
 }
 
 CArchive& CArchive::operator<<(uint8_t n)
@@ -140,7 +213,7 @@ CArchive& CArchive::operator<<(const CString& str)
 
 CArchive& CArchive::operator>>(uint8_t& n)
 {
-    EnsureRead(&n, 1);
+    n = ReadLittleEndian<uint8_t>();
     return *this;
 }
 
@@ -216,23 +289,41 @@ CArchive& CArchive::operator>>(CString& str)
         }
     }
 
+    // The text is taken from the window where it lies whole in it (the
+    // window holds the bytes, so nothing needs checking), else read as a run.
     if (!bWide) {
+        if (nLength <= WindowSize()) {
+            str = CString(m_pNext, static_cast<size_t>(nLength));
+            m_pNext += nLength;
+            return *this;
+        }
         const QByteArray bytes = ReadRun(nLength);
         str = CString(bytes.constData(), static_cast<size_t>(bytes.size()));
         return *this;
     }
-    const QByteArray bytes = ReadRun(nLength * 2);
+    QByteArray run;
+    const char* pUnits;
+    if (nLength * 2 <= WindowSize()) {
+        pUnits = m_pNext;
+        m_pNext += nLength * 2;
+    } else {
+        run = ReadRun(nLength * 2);
+        pUnits = run.constData();
+    }
     QString text(static_cast<qsizetype>(nLength), Qt::Uninitialized);
     QChar* pText = text.data();
     for (qsizetype i = 0; i < text.size(); ++i)
-        pText[i] = QChar(qFromLittleEndian<char16_t>(bytes.constData() + 2 * i));
+        pText[i] = QChar(qFromLittleEndian<char16_t>(pUnits + 2 * i));
     str = Cp932::FromUnicodeLossy(text);
     return *this;
 }
 
 void CArchive::CheckAvailable(uint64_t nBytes) const
 {
-    if (!m_pDevice->isSequential() && static_cast<uint64_t>(std::max<qint64>(m_pDevice->bytesAvailable(), 0)) < nBytes)
+    if (WindowSize() >= nBytes || (m_pDevice && m_pDevice->isSequential()))
+        return;
+    const uint64_t nInDevice = m_pDevice ? static_cast<uint64_t>(std::max<qint64>(m_pDevice->bytesAvailable(), 0)) : 0;
+    if (WindowSize() + nInDevice < nBytes)
         throw CArchiveException(CArchiveException::endOfFile);
 }
 
@@ -241,7 +332,7 @@ QByteArray CArchive::ReadRun(uint64_t nBytes)
     CheckAvailable(nBytes);
     // A device that cannot tell what it holds (a pipe) is read in pieces, so
     // the buffer grows only with the bytes that really arrive.
-    const uint64_t nPieceMax = m_pDevice->isSequential() ? uint64_t{64 * 1024} : nBytes;
+    const uint64_t nPieceMax = m_pDevice && m_pDevice->isSequential() ? uint64_t{64 * 1024} : nBytes;
     QByteArray run;
     while (static_cast<uint64_t>(run.size()) < nBytes) {
         const qsizetype nDone = run.size();

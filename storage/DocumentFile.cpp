@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <new>
@@ -33,9 +35,74 @@ const char* const kTextUnexpectedFormat = "Unexpected file format.";
 const char* const kTextFailedToOpen = "Failed to open document.";
 const char* const kTextFailedToSave = "Failed to save document.";
 
-// From a file id to the item made for it; lives for one load only. Ordered,
-// because targets are translated in ascending file id order.
-using CIdTable = std::map<NodeId, CEntity*>;
+// From a file id to the item made for it; lives for one load only. A later
+// record with the same file id takes it over. The ids from 1 to a bound that
+// grows with the records read index a table directly (the program numbers
+// the items it saves from 1, with gaps only where items were dropped); the
+// ids beyond it, and those below 1, are kept in an ordered map until the
+// table grows over them.
+// NOTE: the table holds at most a few slots a record read, so a file of few
+// records naming large ids allocates no more than before.
+class CIdTable
+{
+public:
+    explicit CIdTable(const CTreeNodeRootWithBank& bank) : m_bank(bank) {}
+
+    void Insert(NodeId nFileId, CEntity* pItem)
+    {
+        ++m_nInserted;
+        if (nFileId > 0 && static_cast<size_t>(nFileId) > m_direct.size()) {
+            const size_t nBound = std::min<size_t>(4 * m_nInserted + 4096, INT32_MAX);
+            if (static_cast<size_t>(nFileId) <= nBound)
+                Grow(std::max(static_cast<size_t>(nFileId), std::min(nBound, 2 * m_direct.size())));
+        }
+        if (nFileId > 0 && static_cast<size_t>(nFileId) <= m_direct.size())
+            m_direct[static_cast<size_t>(nFileId) - 1] = pItem->m_nId;
+        else
+            m_other[nFileId] = pItem->m_nId;
+    }
+
+    CEntity* Find(NodeId nFileId) const
+    {
+        if (nFileId > 0 && static_cast<size_t>(nFileId) <= m_direct.size())
+            return m_bank.LookupEntity(m_direct[static_cast<size_t>(nFileId) - 1]);
+        if (m_other.empty())
+            return nullptr;
+        auto it = m_other.find(nFileId);
+        return it != m_other.end() ? m_bank.LookupEntity(it->second) : nullptr;
+    }
+
+    // Calls f on every item the table holds, in no particular order.
+    template <class F>
+    void ForEach(F f) const
+    {
+        for (NodeId nId : m_direct) {
+            if (nId != kNoNode)
+                f(m_bank.LookupEntity(nId));
+        }
+        for (const auto& entry : m_other)
+            f(m_bank.LookupEntity(entry.second));
+    }
+
+private:
+    // The table covers the ids 1 .. nSize; those of them in the map move over.
+    void Grow(size_t nSize)
+    {
+        const NodeId nFirst = static_cast<NodeId>(m_direct.size()) + 1;
+        m_direct.resize(nSize, kNoNode);
+        auto it = m_other.lower_bound(nFirst);
+        while (it != m_other.end() && static_cast<size_t>(it->first) <= nSize) {
+            m_direct[static_cast<size_t>(it->first) - 1] = it->second;
+            it = m_other.erase(it);
+        }
+    }
+
+    // The items by their ids in the bank, which are never 0.
+    const CTreeNodeRootWithBank& m_bank;
+    std::vector<NodeId> m_direct; // file id - 1 -> item
+    std::map<NodeId, NodeId> m_other;
+    size_t m_nInserted = 0;
+};
 
 // What one item record gave: the new item and the ids the file names.
 struct CItemRecord
@@ -59,14 +126,10 @@ bool ReadItemRecord(CArchive& ar, CTreeNodeRootWithBank& bank, int nVersion, CIt
     int32_t nKind;
     ar >> nKind;
     if (nKind == kKindInstance) {
-        CEntityInstance* pItem = bank.NewInstance();
+        CEntityInstance* pItem = bank.NewBlankInstance(); // its texts follow
         record.pItem = pItem;
         ReadRecordHeader(ar, record);
-        CString str;
-        ar >> str;
-        pItem->SetTitle(str);
-        ar >> str;
-        pItem->SetContent(str);
+        ar >> pItem->m_strTitle >> pItem->m_strContent;
         if (nVersion >= 1) {
             int32_t nExpanded;
             ar >> nExpanded;
@@ -79,20 +142,11 @@ bool ReadItemRecord(CArchive& ar, CTreeNodeRootWithBank& bank, int nVersion, CIt
         record.pItem = pItem;
         ReadRecordHeader(ar, record);
         ar >> pItem->m_nTarget; // still a file id; translated after the list
-        if (nVersion >= 2) {
-            CString str;
-            ar >> str;
-            pItem->SetContent(str);
-        }
+        if (nVersion >= 2)
+            ar >> pItem->m_strContent;
         return true;
     }
     return false;
-}
-
-CEntity* FindInTable(const CIdTable& table, NodeId nFileId)
-{
-    auto it = table.find(nFileId);
-    return it != table.end() ? it->second : nullptr;
 }
 
 // Links a new item where its record says: after its previous sibling, else
@@ -106,11 +160,11 @@ void LinkLoadedItem(CTreeNodeRootWithBank& bank, const CIdTable& table, const CI
 {
     CEntity* pItem = record.pItem;
     if (record.nPrevSibling != kNoNode) {
-        CEntity* pAnchor = FindInTable(table, record.nPrevSibling);
+        CEntity* pAnchor = table.Find(record.nPrevSibling);
         if (pAnchor && pAnchor != pItem && pAnchor->m_nBack != kNoNode)
             pItem->InsertAfter(pAnchor);
     } else if (record.nParent != kNoNode) {
-        CEntity* pParent = FindInTable(table, record.nParent);
+        CEntity* pParent = table.Find(record.nParent);
         if (pParent && pParent != pItem && pParent->IsInstance())
             pItem->LinkAsFirstChild(pParent);
     } else {
@@ -119,15 +173,18 @@ void LinkLoadedItem(CTreeNodeRootWithBank& bank, const CIdTable& table, const CI
 }
 
 // Turns the file ids in the targets of the reference copies into the new ids.
+// Only the items the table holds have their targets translated; the order
+// does not matter, as each reads only its own target and the new id of the
+// item found.
 void TranslateTargets(const CIdTable& table)
 {
-    for (const auto& [nFileId, pItem] : table) {
+    table.ForEach([&table](CEntity* pItem) {
         if (pItem->IsInstance())
-            continue;
+            return;
         auto* pReference = static_cast<CEntityReference*>(pItem);
-        CEntity* pTarget = FindInTable(table, pReference->m_nTarget);
+        CEntity* pTarget = table.Find(pReference->m_nTarget);
         pReference->m_nTarget = pTarget ? pTarget->m_nId : kNoNode;
-    }
+    });
 }
 
 // Version 1 stores no content for reference copies: each takes the content
@@ -136,14 +193,16 @@ void TranslateTargets(const CIdTable& table)
 // target is another reference copy follows the chain to its instance. Where
 // the chain reaches no instance (a target missing from the file, or reference
 // copies that point at each other) the content stays empty.
+// Only contents of reference copies are set, and only those of instances
+// read, so the order does not matter either.
 void FillReferenceContents(const CIdTable& table)
 {
-    for (const auto& [nFileId, pItem] : table) {
+    table.ForEach([](CEntity* pItem) {
         if (pItem->IsInstance())
-            continue;
+            return;
         CEntityInstance* pInstance = pItem->GetInstance();
         pItem->SetContent(pInstance ? pInstance->GetContent() : CString());
-    }
+    });
 }
 
 // Every command needs an item to act on: an outline that came out empty gets
@@ -161,10 +220,10 @@ void GiveFirstItemIfEmpty(CVantorelDoc& doc)
 void LoadDocument(CVantorelDoc& doc, CArchive& ar, int nVersion)
 {
     CTreeNodeRootWithBank& bank = doc.m_bank;
-    CIdTable table;
+    CIdTable table(bank);
     CItemRecord record;
     while (ReadItemRecord(ar, bank, nVersion, record) && record.nFileId != kNoNode) {
-        table[record.nFileId] = record.pItem;
+        table.Insert(record.nFileId, record.pItem);
         LinkLoadedItem(bank, table, record);
     }
     if (nVersion >= 1)
@@ -218,20 +277,13 @@ void OpenForReading(QFile& file)
         CFileException::ThrowErrno(errno);
 }
 
-bool ReadDocumentFrom(CVantorelDoc& doc, QIODevice& device, const QString& strPath, QString& strError,
-                      int* pVersion)
+bool ReadDocumentFrom(CVantorelDoc& doc, CArchive& ar, const QString& strPath, QString& strError, int* pVersion)
 {
     if (pVersion)
         *pVersion = -1;
     doc.SetModifiedFlag(true);
-    CArchive ar(&device, CArchive::load);
     try {
-        char c;
-        errno = 0;
-        const qint64 nPeeked = device.peek(&c, 1);
-        if (nPeeked < 0)
-            CFileException::ThrowErrno(errno);
-        if (nPeeked == 0)
+        if (ar.IsAtEnd())
             GiveFirstItemIfEmpty(doc); // a 0-byte file is a new document
         else
             doc.Serialize(ar);
@@ -424,10 +476,8 @@ void CVantorelDoc::LoadFormat2(CArchive& ar)
 
 bool ReadDocumentBytes(CVantorelDoc& doc, const QByteArray& bytes, QString& strError, int* pVersion)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return ReadDocumentFrom(doc, buffer, QString(), strError, pVersion);
+    CArchive ar(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return ReadDocumentFrom(doc, ar, QString(), strError, pVersion);
 }
 
 QByteArray WriteDocumentBytes(CVantorelDoc& doc)
@@ -457,7 +507,10 @@ bool ReadDocumentFile(CVantorelDoc& doc, const QString& strPath, QString& strErr
         strError = FileErrorText(e, strPath, kTextFailedToOpen);
         return false;
     }
-    return ReadDocumentFrom(doc, file, strPath, strError, pVersion);
+    // A regular file is read ahead in large pieces; a pipe or a device only
+    // as each field needs it.
+    CArchive ar(&file, CArchive::load, file.isSequential() ? CArchive::asAsked : CArchive::readAhead);
+    return ReadDocumentFrom(doc, ar, strPath, strError, pVersion);
 }
 
 bool WriteDocumentFile(CVantorelDoc& doc, const QString& strPath, QString& strError)

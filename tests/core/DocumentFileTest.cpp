@@ -277,6 +277,68 @@ INSTANTIATE_TEST_SUITE_P(
         return "Version" + std::to_string(info.index);
     });
 
+// ---- file ids are names only -------------------------------------------------------
+
+// An outline of a few thousand records with every kind of link: siblings,
+// children, reference copies, links and targets to ids read later or never,
+// and ids taken over by later records (of instances only: a displaced
+// reference copy keeps the file id of its target, which a renaming changes).
+// Each id, link and target goes through rename.
+QByteArray ManyLinksFile(NodeId (*rename)(NodeId))
+{
+    auto name = [rename](NodeId n) { return n == kNoNode ? kNoNode : rename(n); };
+    CFileBytes file(2);
+    constexpr NodeId kItems = 3000;
+    std::vector<NodeId> lastChild(kItems + 1, kNoNode);
+    for (NodeId i = 1; i <= kItems; ++i) {
+        const NodeId nParent = i / 3;
+        NodeId nPrev = lastChild[static_cast<size_t>(nParent)];
+        NodeId nId = i;
+        if (i % 101 == 0 && (i / 2) % 7 != 0)
+            nId = i / 2; // takes over an instance's id
+        if (i % 211 == 0)
+            nPrev = i + 5; // not read yet: the item stays unlinked
+        lastChild[static_cast<size_t>(nParent)] = nId;
+        if (i % 7 == 0)
+            file.Reference(name(nId), name(nPrev), name(nParent), name((i * 13) % (kItems + 400) + 1), "r");
+        else
+            file.Instance(name(nId), name(nPrev), name(nParent), "t" + std::to_string(i), "", i % 5 != 0);
+    }
+    return file.End();
+}
+
+struct RenamingCase
+{
+    const char* pszName;
+    NodeId (*rename)(NodeId);
+};
+
+class FileIdRenaming : public testing::TestWithParam<RenamingCase>
+{
+};
+
+TEST_P(FileIdRenaming, LoadsTheSameOutline)
+{
+    CVantorelDoc expected;
+    CVantorelDoc renamed;
+    QString strError;
+    ASSERT_TRUE(ReadDocumentBytes(expected, ManyLinksFile([](NodeId n) { return n; }), strError));
+    ASSERT_TRUE(ReadDocumentBytes(renamed, ManyLinksFile(GetParam().rename), strError)) << strError.toStdString();
+    EXPECT_EQ(DescribeDocument(renamed), DescribeDocument(expected));
+    EXPECT_EQ(WriteDocumentBytes(renamed), WriteDocumentBytes(expected));
+}
+
+// Ids that arrive in any order, far beyond the number of records, sparse,
+// near the largest id, or below zero.
+INSTANTIATE_TEST_SUITE_P(
+    Ids, FileIdRenaming,
+    testing::Values(RenamingCase{"Reversed", [](NodeId n) { return 5000 - n; }},
+                    RenamingCase{"LargeFirstThenCovered", [](NodeId n) { return 3 * n + 5000; }},
+                    RenamingCase{"Sparse", [](NodeId n) { return n * 7919; }},
+                    RenamingCase{"NearTheLargest", [](NodeId n) { return INT32_MAX - n; }},
+                    RenamingCase{"Negative", [](NodeId n) { return -n; }}),
+    [](const testing::TestParamInfo<RenamingCase>& info) { return info.param.pszName; });
+
 TEST(DocumentFile, AVersion2FileInOrderSavesBackByteForByte)
 {
     const QByteArray file = ReadTestData("outline-v2.vtl");
