@@ -470,18 +470,12 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
     const int nLayout = m_view.m_nLayout == 1 ? 1 : 0;
     CEntity* pTop = m_view.m_pDoc ? m_view.m_pDoc->GetFirstItem() : nullptr;
     // Visible items in pre-order; one frame per level, on the heap.
-    struct Frame
-    {
-        CEntity* pNext;
-        CEntity* pParent;
-        CEntity* pFirst;
-        int64_t nIndex;
-    };
-    std::vector<Frame> stack;
+    std::vector<CWalkFrame>& stack = m_walkStack;
+    stack.clear();
     if (pTop)
         stack.push_back({pTop, nullptr, pTop, 0});
     while (!stack.empty()) {
-        Frame& f = stack.back();
+        CWalkFrame& f = stack.back();
         CEntity* pItem = f.pNext;
         if (!pItem) {
             stack.pop_back();

@@ -254,6 +254,14 @@ private:
         bool operator==(const CWalk&) const = default;
     };
     CWalk m_walk;
+    struct CWalkFrame
+    {
+        CEntity* pNext;
+        CEntity* pParent;
+        CEntity* pFirst;
+        int64_t nIndex;
+    };
+    std::vector<CWalkFrame> m_walkStack; // kept: a deep outline's stack is large
     uint32_t m_nMeasuredInPass = 0; // rectangles measured anew this pass
     CWalk m_lastFull;
     bool m_bLastFullValid = false;
