@@ -103,7 +103,8 @@ class CLayoutCache
 public:
     explicit CLayoutCache(COutlineView& view) : m_view(view) {}
 
-    // Everything measured so far becomes stale; O(1).
+    // Starts a new pass: what the last one laid out becomes stale (O(1));
+    // measured rectangles stay as long as what they were measured from.
     void Clear();
 
     struct CItemInfo
