@@ -23,7 +23,7 @@ void CViewCommands::OnEditContent()
 
 void CViewCommands::OpenEditorOn(CEntity* pItem, int nKind)
 {
-    ClearSelection(); // closes an editor that is still open
+    DeselectAll(); // closes an editor that is still open
     pItem->m_bSelected = nKind;
 
     const CPoint pos = GetScrollPosition();

@@ -24,7 +24,7 @@ void CViewCommands::OnFind()
     for (CEntity* pItem = pStart->GetNextVisible(); pItem && pItem != pStart; pItem = pItem->GetNextVisible()) {
         if (pItem->IsInstance()
             && (TextSearch::Occurs(pItem->GetTitle(), strFind) || TextSearch::Occurs(pItem->GetContent(), strFind))) {
-            ClearSelection();
+            DeselectAll();
             pItem->m_bSelected = 1;
             return;
         }

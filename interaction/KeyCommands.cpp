@@ -51,30 +51,24 @@ bool CViewCommands::OnKeyDown(unsigned nChar, bool bCtrl, bool bShift)
 
 // ---- selection and navigation ----------------------------------------------
 
-void CViewCommands::ClearSelection()
-{
-    EndEdit();
-    m_pDoc->DeselectVisible();
-}
-
 void CViewCommands::SelectOnly(CEntity* pTarget)
 {
     if (!pTarget)
         return;
-    ClearSelection();
+    DeselectAll();
     pTarget->m_bSelected = 1;
 }
 
 void CViewCommands::OnSelectFirst()
 {
-    ClearSelection();
+    DeselectAll();
     if (CEntity* pFirst = m_pDoc->GetFirstItem())
         pFirst->m_bSelected = 1;
 }
 
 void CViewCommands::OnSelectLast()
 {
-    ClearSelection();
+    DeselectAll();
     if (CEntity* pFirst = m_pDoc->GetFirstItem())
         static_cast<CEntity*>(pFirst->GetLastSibling())->GetLastVisibleDescendant(-1)->m_bSelected = 1;
 }
@@ -207,7 +201,7 @@ void CViewCommands::OnInsertItem()
     CEntity* pCur = GetCurrentItem();
     if (!pCur)
         return;
-    ClearSelection();
+    DeselectAll();
     CEntityInstance* pNew = m_pDoc->m_bank.NewInstance();
     if (m_nLayout == 0 && pCur->GetFirstVisibleChild())
         pNew->LinkAsFirstChild(pCur);
@@ -340,7 +334,7 @@ void CViewCommands::IndentItem(CEntity* pItem)
 void CViewCommands::OnDeleteItems()
 {
     CEntityList selection;
-    m_pDoc->GetVisibleSelection(selection);
+    GetSelection(selection);
     // No deletion makes or retargets a reference copy: the ids they name are
     // gathered once for every deleted item.
     std::unordered_set<NodeId> referenced;

@@ -34,7 +34,7 @@ void CViewCommands::OnLButtonDown(CPoint point)
     m_bShowDropFrame = false;
     // Mouse selection is always single; a plain click is no undo step.
     if (CEntity* pItem = ItemFromPoint(ptDoc, false)) {
-        ClearSelection();
+        DeselectAll();
         pItem->m_bSelected = 1;
         m_ptDragStart = ptDoc;
         m_nDragMode = GetHitZone(pItem, ptDoc);
@@ -211,7 +211,7 @@ void CViewCommands::OnLButtonDblClk(CPoint point)
     CUndoManager scope(m_pDoc);
     const CPoint ptDoc = ToDocument(point, GetScrollPosition());
     if (CEntity* pItem = ItemFromPoint(ptDoc, false)) {
-        ClearSelection();
+        DeselectAll();
         const CDrawRect rects = FindItemRect(pItem, {0, 0});
         if (!pItem->IsInstance()) {
             // A copy's content is its own; its title belongs to its target,

@@ -37,7 +37,7 @@ void CViewCommands::OnEditCopy()
         return;
     }
     CEntityList selection;
-    m_pDoc->GetVisibleSelection(selection);
+    GetSelection(selection);
     m_listClipboard.clear();
     for (const CEntity* pItem : selection)
         m_listClipboard.push_back(pItem->m_nId);
@@ -50,7 +50,7 @@ void CViewCommands::OnEditCut()
         return;
     }
     CEntityList selection;
-    m_pDoc->GetVisibleSelection(selection);
+    GetSelection(selection);
     if (selection.empty())
         return;
     CEntity* pFirst = selection.front();
@@ -109,7 +109,7 @@ void CViewCommands::OnEditPaste()
     CUndoManager scope(m_pDoc);
     CEntity* pPasted = IsAttached(*m_pDoc, pInstance) ? pItem->Duplicate() : pInstance;
     pPasted->InsertVisiblyAfter(pAnchor);
-    ClearSelection();
+    DeselectAll();
     pPasted->m_bSelected = 1;
 
     ClearLayoutCache();
@@ -130,7 +130,7 @@ void CViewCommands::OnPasteAsReference()
     CEntity* pPasted = IsAttached(*m_pDoc, pInstance) ? static_cast<CEntity*>(m_pDoc->m_bank.NewReference(pInstance))
                                                       : pInstance;
     pPasted->InsertVisiblyAfter(pAnchor);
-    ClearSelection();
+    DeselectAll();
     pPasted->m_bSelected = 1;
     ClearLayoutCache();
 }

@@ -115,9 +115,6 @@ private:
     int m_nEditKind = 0; // 0 none, 2 title, 3 content
 
     void InitKeyMaps();
-    // DeselectAll without a list of the whole visible order, which costs more
-    // than the walk itself on a large outline.
-    void ClearSelection();
     void SelectOnly(CEntity* pTarget);
     void SetBranchExpanded(char bExpanded);
 };
