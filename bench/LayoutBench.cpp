@@ -29,25 +29,33 @@ protected:
     std::unique_ptr<IDrawContext> CreateMeasuringContext() override { return std::make_unique<CFixedDrawContext>(); }
 };
 
-// The outline of the running benchmark, kept while its shape and size stay.
-CVantorelDoc& Outline(OutlineShape shape, int nItems)
+// The outline of the running benchmark, kept while its shape and size stay
+// and it was not tidied (see BM_Layout) unless that is wanted.
+CVantorelDoc& Outline(OutlineShape shape, int nItems, bool bTidy)
 {
     static std::unique_ptr<CVantorelDoc> s_pDoc;
     static OutlineShape s_shape;
     static int s_nItems = 0;
-    if (!s_pDoc || s_shape != shape || s_nItems != nItems) {
+    static bool s_bMayBeTidied = false;
+    if (!s_pDoc || s_shape != shape || s_nItems != nItems || (s_bMayBeTidied && !bTidy)) {
         s_pDoc.reset();
         s_pDoc = GenerateOutline(shape, nItems);
         s_shape = shape;
         s_nItems = nItems;
     }
+    s_bMayBeTidied = bTidy;
     return *s_pDoc;
 }
 
-void BM_Layout(benchmark::State& state, OutlineShape shape, int nLayout, int nNumbers, int bSimple)
+// bTidy: the outline as the window lays it out once the user paused after
+// the first paint, its items stored in tree order if that paint found them
+// scattered in memory. Without it the generated random outline stays
+// scattered: each item was made under a random earlier one, so items stand
+// in memory in an order unrelated to the visible one.
+void BM_Layout(benchmark::State& state, OutlineShape shape, int nLayout, int nNumbers, int bSimple, bool bTidy)
 {
     const int nItems = static_cast<int>(state.range(0));
-    CVantorelDoc& doc = Outline(shape, nItems);
+    CVantorelDoc& doc = Outline(shape, nItems, bTidy);
     doc.m_nNumberingOption = nNumbers;
     doc.m_bSimpleSpacing = bSimple;
     CBenchView view(&doc);
@@ -60,6 +68,10 @@ void BM_Layout(benchmark::State& state, OutlineShape shape, int nLayout, int nNu
     // keep the last pass's results): the whole outline is laid out again,
     // with the texts measured before.
     view.LayoutAll(nLayout, dc, doc.GetFirstItem(), false);
+    if (bTidy && view.ItemsScattered() && doc.StoreItemsInTreeOrder()) {
+        view.ClearLayoutCache();
+        view.LayoutAll(nLayout, dc, doc.GetFirstItem(), false);
+    }
     CEntity* pChanged = LastLeaf(doc);
     for (auto _ : state) {
         pChanged->m_bExpanded = pChanged->m_bExpanded ? 0 : 1;
@@ -88,10 +100,20 @@ void RegisterAll()
             for (const Mode& m : modes) {
                 const std::string name =
                     std::string("Layout/") + OutlineShapeName(shape) + '/' + m.name;
-                benchmark::RegisterBenchmark(name.c_str(), BM_Layout, shape, m.nLayout, m.nNumbers, m.bSimple)
+                benchmark::RegisterBenchmark(name.c_str(), BM_Layout, shape, m.nLayout, m.nNumbers, m.bSimple, true)
                     ->Arg(nItems)
                     ->Unit(benchmark::kMillisecond);
             }
+        }
+    }
+    // The cost of a scattered outline before the first pause.
+    for (int nItems : {10000, 100000, 1000000}) {
+        for (const Mode& m : {modes[0], modes[2]}) {
+            const std::string name = std::string("Layout/random-scattered/") + m.name;
+            benchmark::RegisterBenchmark(name.c_str(), BM_Layout, OutlineShape::Random, m.nLayout, m.nNumbers,
+                                         m.bSimple, false)
+                ->Arg(nItems)
+                ->Unit(benchmark::kMillisecond);
         }
     }
 }

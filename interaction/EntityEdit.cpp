@@ -311,7 +311,7 @@ void ApplyToControl(QWidget* pControl, TitleAction title, ContentAction content)
 } // namespace
 
 CEntityEdit::CEntityEdit(CVantorelView* pView, const CRect& rect, CEntity* pItem, int nKind)
-    : m_pView(pView), m_pItem(pItem), m_nKind(nKind)
+    : m_pView(pView), m_nKind(nKind)
 {
     // The outline's face at 11 points: the editor opens only at zoom step 0.
     m_font = QFont(CQtDrawContext::OutlineFamily());

@@ -31,8 +31,6 @@ public:
     CEntityEdit& operator=(const CEntityEdit&) = delete;
 
     CVantorelView* m_pView;
-    // Read when the editor opens; the window stores by id.
-    CEntity* m_pItem;
     int m_nKind;
     QFont m_font;
 

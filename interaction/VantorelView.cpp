@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QThread>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -89,6 +90,23 @@ void CVantorelView::paintEvent(QPaintEvent* pEvent)
     const CRect clip{r.left() + pos.x, r.top() + pos.y, r.left() + r.width() + pos.x, r.top() + r.height() + pos.y};
     CQtDrawContext dc(painter, CQtDrawContext::Surface::Screen, pos, clip);
     OnDraw(dc, (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0);
+    // Restarted by every paint, so it fires once the user pauses.
+    if (ItemsScattered())
+        m_timerTidy.start(kTidyDelayMs, this);
+}
+
+void CVantorelView::TidyItemStorage()
+{
+    m_timerTidy.stop();
+    // Commands hold item pointers: a drag or an open editor is one under
+    // way, and one may wait in a dialog's or menu's own event loop.
+    if (IsEditorOpen() || m_nDragMode != 0 || QGuiApplication::mouseButtons() != Qt::NoButton
+        || QThread::currentThread()->loopLevel() > 1) {
+        m_timerTidy.start(kTidyDelayMs, this);
+        return;
+    }
+    if (m_pDoc)
+        m_pDoc->StoreItemsInTreeOrder();
 }
 
 void CVantorelView::resizeEvent(QResizeEvent* pEvent)

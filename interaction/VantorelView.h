@@ -68,8 +68,16 @@ protected:
 
 private:
     void UpdateScrollBars();
+    // Has the document store its items in tree order, when no command is
+    // under way; else tries again later.
+    void TidyItemStorage();
+
+    // How long the user must pause before a scattered outline is tidied:
+    // it takes a moment on a large one.
+    static constexpr int kTidyDelayMs = 1500;
 
     CSize m_sizeTotal;
     std::unique_ptr<CEntityEdit> m_pEdit;
     QBasicTimer m_timerDrag;
+    QBasicTimer m_timerTidy;
 };

@@ -22,9 +22,12 @@ std::string CheckBankInvariants(const CTreeNodeRootWithBank& bank)
     if (bank.m_mapInstances.size() + bank.m_mapReferences.size() != nItems)
         return "the two maps do not hold every id exactly once";
 
+    std::vector<char> serials(bank.GetSerialCount(), 0);
     auto checkKey = [&](const CEntity& item) -> std::string {
         if (item.m_nId < 1 || item.m_nId >= bank.m_nNextId)
             return Fault("item id outside the issued range", item.m_nId);
+        if (item.m_nSerial >= serials.size() || serials[item.m_nSerial]++)
+            return Fault("serial outside the issued range or not unique", item.m_nId);
         if (bank.LookupEntity(item.m_nId) != &item)
             return Fault("map key does not name the item", item.m_nId);
         if (item.m_pBank != &bank)

@@ -22,6 +22,11 @@ public:
     // open in the in-place editor; every nonzero value counts as selected.
     int m_bSelected = 1;
     char m_bExpanded = 1;
+    // The item's place in the bank's storage: tree order after the bank's
+    // StoreInTreeOrder, creation order for the items made since. Unique in
+    // the bank, below GetSerialCount(); set by the bank. Tables of the items
+    // indexed by it lie in memory the way the items do.
+    uint32_t m_nSerial = 0;
 
     virtual bool IsExpanded() const { return m_bExpanded != 0; }
     virtual bool IsInstanceExpanded() const { return IsExpanded(); }

@@ -1,5 +1,7 @@
 #include "model/NodeBank.h"
 
+#include <algorithm>
+
 CTreeNodeRootWithBank::CTreeNodeRootWithBank()
 {
     m_pBank = this;
@@ -23,12 +25,14 @@ CTreeNodeRootWithBank& CTreeNodeRootWithBank::operator=(const CTreeNodeRootWithB
         m_mapInstances = other.m_mapInstances;
         m_mapReferences = other.m_mapReferences;
         RebuildIndex();
+        ++m_nStorageGen;
     }
     return *this;
 }
 
 void CTreeNodeRootWithBank::RebuildIndex()
 {
+    m_nNextSerial = 0;
     m_index.assign(m_nNextId > 1 ? static_cast<size_t>(m_nNextId) - 1 : 0, nullptr);
     for (CEntityInstance& item : m_mapInstances)
         Register(&item);
@@ -40,6 +44,7 @@ void CTreeNodeRootWithBank::Register(CEntity* pItem)
 {
     if (pItem->m_nId <= 0)
         return;
+    pItem->m_nSerial = m_nNextSerial++;
     size_t nSlot = static_cast<size_t>(pItem->m_nId) - 1;
     if (nSlot >= m_index.size())
         m_index.resize(nSlot + 1, nullptr);
@@ -82,9 +87,11 @@ CEntityReference* CTreeNodeRootWithBank::NewReference(CEntity* pTarget)
 
 void CTreeNodeRootWithBank::ResetContents(NodeId nFirstChild, int nNextId)
 {
+    ++m_nStorageGen;
     m_mapInstances.clear();
     m_mapReferences.clear();
     m_index.assign(nNextId > 1 ? static_cast<size_t>(nNextId) - 1 : 0, nullptr);
+    m_nNextSerial = 0;
     m_nFirstChild = nFirstChild;
     m_nNextId = nNextId;
 }
@@ -93,12 +100,21 @@ bool CTreeNodeRootWithBank::DropNewestItems(int nNextId)
 {
     if (nNextId < 1 || nNextId > m_nNextId)
         return false;
+    if (nNextId < m_nNextId)
+        ++m_nStorageGen;
     while (!m_mapInstances.empty() && m_mapInstances.back().m_nId >= nNextId)
         m_mapInstances.pop_back();
     while (!m_mapReferences.empty() && m_mapReferences.back().m_nId >= nNextId)
         m_mapReferences.pop_back();
     m_index.resize(static_cast<size_t>(nNextId) - 1);
     m_nNextId = nNextId;
+    // The serials of each map grow towards its back: the dropped items had
+    // the highest, so they are free again.
+    m_nNextSerial = 0;
+    if (!m_mapInstances.empty())
+        m_nNextSerial = m_mapInstances.back().m_nSerial + 1;
+    if (!m_mapReferences.empty())
+        m_nNextSerial = std::max(m_nNextSerial, m_mapReferences.back().m_nSerial + 1);
     return m_mapInstances.size() + m_mapReferences.size() == m_index.size();
 }
 
@@ -116,4 +132,42 @@ CEntityReference& CTreeNodeRootWithBank::AdoptReference(CEntityReference item)
     stored.m_pBank = this;
     Register(&stored);
     return stored;
+}
+
+bool CTreeNodeRootWithBank::StoreInTreeOrder()
+{
+    const size_t nItems = m_index.size();
+    std::vector<NodeId> order;
+    order.reserve(nItems);
+    std::vector<bool> placed(nItems + 1, false);
+    if (CEntity* pFirst = LookupEntity(m_nFirstChild)) {
+        CPreOrderWalk walk(pFirst, nullptr, CPreOrderWalk::Scope::Whole);
+        while (CEntity* pItem = walk.Next()) {
+            // Met twice: the links make a cycle or a shared branch.
+            const size_t nId = static_cast<size_t>(pItem->m_nId);
+            if (placed[nId])
+                return false;
+            placed[nId] = true;
+            order.push_back(pItem->m_nId);
+        }
+    }
+    for (size_t nId = 1; nId <= nItems; ++nId) {
+        if (!placed[nId] && m_index[nId - 1])
+            order.push_back(static_cast<NodeId>(nId));
+    }
+
+    CItemMap<CEntityInstance> instances;
+    CItemMap<CEntityReference> references;
+    for (NodeId id : order) {
+        CEntity* pItem = m_index[static_cast<size_t>(id) - 1];
+        if (pItem->IsInstance())
+            instances.Append(std::move(*static_cast<CEntityInstance*>(pItem)));
+        else
+            references.Append(std::move(*static_cast<CEntityReference*>(pItem)));
+    }
+    m_mapInstances = std::move(instances);
+    m_mapReferences = std::move(references);
+    RebuildIndex();
+    ++m_nStorageGen;
+    return true;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "model/Entity.h"
+#include "model/Prefetch.h"
 
 #include <deque>
 
-// Owns the items of one kind by value, in ascending id order (ids only grow,
-// so appending keeps the order). A deque keeps every item at a fixed address
-// while it is stored.
+// Owns the items of one kind by value. New items go to the back, so the
+// newest stand last (until StoreInTreeOrder reorders them). A deque keeps
+// every item at a fixed address while it is stored.
 template <class T>
 class CItemMap
 {
@@ -59,6 +60,14 @@ public:
         return id > 0 && static_cast<size_t>(id) <= m_index.size() ? m_index[static_cast<size_t>(id) - 1] : nullptr;
     }
 
+    // Starts loading what LookupEntity(id) will read: a walk that knows the
+    // ids it will meet asks ahead instead of waiting at each one.
+    void PrefetchLookup(NodeId id) const
+    {
+        if (id > 0 && static_cast<size_t>(id) <= m_index.size())
+            PrefetchLine(&m_index[static_cast<size_t>(id) - 1]);
+    }
+
     CEntityInstance* NewInstance();
     // The same with empty texts, for a caller that sets them at once (the
     // file reader): formats no default texts.
@@ -66,6 +75,8 @@ public:
     CEntityReference* NewReference(CEntity* pTarget);
 
     size_t GetItemCount() const { return m_index.size(); }
+    // Every item's m_nSerial is below this.
+    uint32_t GetSerialCount() const { return m_nNextSerial; }
 
     // Replaces the whole contents; used when a snapshot is restored.
     void ResetContents(NodeId nFirstChild, int nNextId);
@@ -74,6 +85,18 @@ public:
     // the bank inconsistent (an older item stood behind a newer one); only
     // ResetContents mends it then.
     bool DropNewestItems(int nNextId);
+    // Moves the items in memory into the order of the tree: the linked ones
+    // in pre-order, then the unlinked ones by id. Walks over an outline whose
+    // items were made all over it then read memory front to back instead of
+    // waiting on it at every item. Ids and contents stay; every item pointer
+    // dies, as after an Undo. False, and nothing moved, when the links don't
+    // form a tree.
+    bool StoreInTreeOrder();
+    // Changes whenever an item may have moved or gone from memory
+    // (StoreInTreeOrder, ResetContents, DropNewestItems, assignment), so
+    // that a cache of item pointers knows when they died.
+    uint64_t GetStorageGeneration() const { return m_nStorageGen; }
+
     // Stores an item under its own m_nId; ids must arrive in ascending order.
     CEntityInstance& AdoptInstance(CEntityInstance item);
     CEntityReference& AdoptReference(CEntityReference item);
@@ -83,4 +106,6 @@ private:
     void Register(CEntity* pItem);
 
     std::vector<CEntity*> m_index; // id - 1 -> item
+    uint64_t m_nStorageGen = 0;
+    uint32_t m_nNextSerial = 0;
 };

@@ -91,6 +91,16 @@ void CVantorelDoc::UpdateAllViews(bool bErase)
         pObserver->DocumentNeedsRepaint(bErase);
 }
 
+bool CVantorelDoc::StoreItemsInTreeOrder()
+{
+    if (CUndoManager::s_nDepth != 0 || !m_bank.StoreInTreeOrder())
+        return false;
+    const std::vector<CDocumentObserver*> observers = m_observers;
+    for (CDocumentObserver* pObserver : observers)
+        pObserver->DocumentItemsMoved();
+    return true;
+}
+
 // ---- CUndoManager ----------------------------------------------------------
 
 int CUndoManager::s_nDepth = 0;

@@ -19,6 +19,8 @@ public:
     virtual void DocumentModifiedFlagWritten() = 0;
     // The document wants every view repainted.
     virtual void DocumentNeedsRepaint(bool bErase) = 0;
+    // The items moved in memory: every item pointer held died.
+    virtual void DocumentItemsMoved() = 0;
 
 protected:
     ~CDocumentObserver() = default;
@@ -81,6 +83,11 @@ public:
     // Requires a non-empty undo list.
     void Undo();
     bool CanUndo() const { return !m_listUndo.empty(); }
+
+    // Moves the items in memory into the order of the tree (see the bank's
+    // StoreInTreeOrder) and tells every view. Refused, with false, while a
+    // command runs: it holds item pointers.
+    bool StoreItemsInTreeOrder();
 
     void AddObserver(CDocumentObserver* pObserver);
     void RemoveObserver(CDocumentObserver* pObserver);

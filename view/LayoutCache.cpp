@@ -196,19 +196,19 @@ void CLayoutCache::Clear()
         m_nPass = 1;
     }
     if (CVantorelDoc* pDoc = m_view.m_pDoc)
-        Reserve(pDoc->m_bank.GetItemCount());
+        Reserve(pDoc->m_bank.GetSerialCount());
 }
 
-void CLayoutCache::Reserve(size_t nId)
+void CLayoutCache::Reserve(size_t nKey)
 {
-    if (nId < m_places.size())
+    if (nKey < m_places.size())
         return;
-    size_t n = std::max(nId + 1, m_places.size() * 3 / 2);
+    size_t n = std::max(nKey + 1, m_places.size() * 3 / 2);
     // The whole bank at once, so that no table grows (and moves) mid-pass,
     // and room for an eighth more: growing tables of a large outline costs
     // far more than one command, so the first new items must not do it.
     if (CVantorelDoc* pDoc = m_view.m_pDoc) {
-        const size_t nCount = pDoc->m_bank.GetItemCount();
+        const size_t nCount = pDoc->m_bank.GetSerialCount();
         n = std::max(n, nCount + nCount / 8 + 64);
     }
     m_places.resize(n);
@@ -233,9 +233,9 @@ std::vector<CLayoutCache::CItemSlot>& CLayoutCache::Slots(int nLayout)
 
 size_t CLayoutCache::Index(const CEntity* pItem)
 {
-    const size_t nId = IdOf(pItem);
-    Reserve(nId);
-    CPlace& place = m_places[nId];
+    const size_t nKey = KeyOf(pItem);
+    Reserve(nKey);
+    CPlace& place = m_places[nKey];
     if (place.nPass != m_nPass) {
         place.nPass = m_nPass;
         place.nIndex = ++m_nPlaced;
@@ -245,8 +245,8 @@ size_t CLayoutCache::Index(const CEntity* pItem)
 
 size_t CLayoutCache::Placed(const CEntity* pItem) const
 {
-    const size_t nId = IdOf(pItem);
-    return nId < m_places.size() && m_places[nId].nPass == m_nPass ? m_places[nId].nIndex : 0;
+    const size_t nKey = KeyOf(pItem);
+    return nKey < m_places.size() && m_places[nKey].nPass == m_nPass ? m_places[nKey].nIndex : 0;
 }
 
 // ---- numbers ---------------------------------------------------------------
@@ -420,7 +420,7 @@ const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, int nLayout
     const CString& title = nLayout == 1 ? s_empty : pItem->GetTitle();
     const CSize number = nLayout == 1 ? CSize{} : NumberExtent(dc, m, pItem);
     const int64_t nNumber = (static_cast<int64_t>(number.cx) << 32) | static_cast<uint32_t>(number.cy);
-    CMeasured& measured = m_measured[nLayout][IdOf(pItem)];
+    CMeasured& measured = m_measured[nLayout][KeyOf(pItem)];
     if (measured.nGen != m_nMeasureGen || measured.nMarker != nMarker || measured.nNumber != nNumber
         || !measured.title.SharesBufferWith(title) || !measured.content.SharesBufferWith(content)) {
         ++m_nMeasuredInPass;
@@ -446,7 +446,7 @@ void CLayoutCache::StoreRects(int nLayout, CEntity* pItem, const CItemRects& rec
     slot.rects = rects;
     slot.bounds = rects.Bounds();
     slot.nRectPass = m_nPass;
-    m_measured[nLayout][IdOf(pItem)].nGen = 0;
+    m_measured[nLayout][KeyOf(pItem)].nGen = 0;
     ++m_nMeasuredInPass;
 }
 
@@ -456,6 +456,68 @@ bool CLayoutCache::HasRects(const CEntity* pItem) const
     return std::any_of(std::begin(m_slots), std::end(m_slots), [this, i](const std::vector<CItemSlot>& table) {
         return i < table.size() && table[i].nRectPass == m_nPass;
     });
+}
+
+// ---- walks -----------------------------------------------------------------
+
+void CLayoutCache::BeginTrail()
+{
+    const uint64_t nStorage = m_view.m_pDoc->m_bank.GetStorageGeneration();
+    if (!m_trail.now.empty()) {
+        m_trail.last.swap(m_trail.now);
+        m_trail.bLastAlive = m_trail.nStorage == nStorage;
+    } else {
+        m_trail.bLastAlive = m_trail.bLastAlive && m_trail.nStorage == nStorage;
+    }
+    m_trail.nStorage = nStorage;
+    m_trail.now.clear();
+    m_trail.nPos = 0;
+    m_trail.nBackSteps = 0;
+    m_trail.nLastOfKind[0] = m_trail.nLastOfKind[1] = 0;
+}
+
+bool CLayoutCache::ItemsScattered() const
+{
+    // Below this the walk's records mostly stay in the processor's caches.
+    constexpr size_t kMinItems = size_t{1} << 16;
+    const size_t n = m_trail.now.size();
+    return n >= kMinItems && m_trail.nBackSteps > n / 8;
+}
+
+CEntity* CLayoutCache::Meet(NodeId id) const
+{
+    const size_t i = m_trail.nPos;
+    if (m_trail.bLastAlive && i < m_trail.last.size() && m_trail.last[i].nId == id)
+        return m_trail.last[i].pItem;
+    return m_view.m_pDoc->m_bank.LookupEntity(id);
+}
+
+void CLayoutCache::StepTrail(int nLayout, CEntity* pItem)
+{
+    // Far enough ahead for the requests of several items to be on their way
+    // at once. The item pointers of the last walk may have died since:
+    // asking for a line never faults, so a wrong guess only costs the asking.
+    constexpr size_t kAhead = 12;
+    m_trail.now.push_back({pItem->m_nId, static_cast<uint32_t>(KeyOf(pItem)), pItem});
+    uint32_t& nLast = m_trail.nLastOfKind[pItem->IsInstance() ? 0 : 1];
+    if (pItem->m_nSerial < nLast)
+        ++m_trail.nBackSteps;
+    nLast = pItem->m_nSerial;
+    const size_t i = m_trail.nPos++;
+    const std::vector<CTrail::CStep>& last = m_trail.last;
+    if (!pItem->m_pBank || i + kAhead >= last.size())
+        return;
+    const CTrail::CStep& ahead = last[i + kAhead];
+    PrefetchLine(ahead.pItem);
+    pItem->m_pBank->PrefetchLookup(ahead.nId);
+    const size_t k = ahead.nKey;
+    if (k < m_places.size())
+        PrefetchLine(&m_places[k]);
+    if (k < m_measured[nLayout].size()) {
+        const CMeasured* pMeasured = &m_measured[nLayout][k];
+        PrefetchLine(pMeasured);
+        PrefetchLine(reinterpret_cast<const char*>(pMeasured + 1) - 1);
+    }
 }
 
 // ---- rows ------------------------------------------------------------------
@@ -473,16 +535,20 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
     std::vector<CWalkFrame>& stack = m_walkStack;
     stack.clear();
     if (pTop)
-        stack.push_back({pTop, nullptr, pTop, 0});
+        stack.push_back({pTop->m_nId, nullptr, nullptr, 0});
+    BeginTrail();
     while (!stack.empty()) {
         CWalkFrame& f = stack.back();
-        CEntity* pItem = f.pNext;
+        CEntity* pItem = f.nNext != kNoNode ? Meet(f.nNext) : nullptr;
         if (!pItem) {
             stack.pop_back();
             continue;
         }
-        f.pNext = pItem->GetNextSibling();
+        if (f.nIndex == 0)
+            f.pFirst = pItem;
+        f.nNext = pItem->m_nNext;
         const int64_t nDepth = static_cast<int64_t>(stack.size()) - 1;
+        StepTrail(nLayout, pItem);
         SetInfo(pItem, f.pParent, f.pFirst, f.nIndex++, nDepth);
         m_walk.items.push_back(pItem);
         m_walk.depths.push_back(nDepth);
@@ -491,8 +557,8 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
         if (static_cast<size_t>(nDepth) >= m_rowHeights.size())
             m_rowHeights.resize(static_cast<size_t>(nDepth) + 1, 0);
         m_rowHeights[static_cast<size_t>(nDepth)] = std::max(m_rowHeights[static_cast<size_t>(nDepth)], h);
-        if (CEntity* pChild = pItem->GetFirstVisibleChild())
-            stack.push_back({pChild, pItem, pChild, 0});
+        if (pItem->IsExpanded() && pItem->m_nFirstChild != kNoNode)
+            stack.push_back({pItem->m_nFirstChild, pItem, nullptr, 0});
     }
     m_nRowPass = m_nPass;
 }
@@ -642,6 +708,7 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
         f.nParentPlace = nParentPlace;
         f.pFirst = pFirstKid;
         f.pNext = pFirstKid;
+        f.nNext = kNoNode;
         f.nDepth = nDepth;
         f.nIndex = 0;
         f.nKidsBegin = m_rowKids.size();
@@ -679,14 +746,22 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
         while (nTop > 0)
             pop();
     }
+    if (bWholeOutline && nTop > 0)
+        BeginTrail();
+    // Only a walk over the whole outline keeps step with the last one.
+    auto meet = [&](NodeId id) { return bWholeOutline ? Meet(id) : m_view.m_pDoc->m_bank.LookupEntity(id); };
     while (nTop > 0) {
         Frame& f = m_frames[nTop - 1];
-        if (CEntity* pItem = f.pNext) {
-            f.pNext = pItem->GetNextSibling();
+        CEntity* pItem = f.pNext ? f.pNext : meet(f.nNext);
+        f.pNext = nullptr;
+        if (pItem) {
+            if (bWholeOutline)
+                StepTrail(nLayout, pItem);
+            f.nNext = pItem->m_nNext;
             SetInfo(pItem, f.pParent, f.pFirst, f.nIndex++, f.nDepth);
             const size_t nPlace = Index(pItem);
             Rects(dc, nLayout, pItem);
-            if (CEntity* pChild = pItem->GetFirstVisibleChild()) {
+            if (CEntity* pChild = pItem->IsExpanded() ? meet(pItem->m_nFirstChild) : nullptr) {
                 push(pItem, nPlace, pChild, f.nDepth + 1);
                 continue;
             }
@@ -700,6 +775,7 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
         if (m_bLastFullValid) {
             m_lastFull = m_walk;
             m_nLastFullGen = m_nMeasureGen;
+            m_nLastFullStorage = m_view.m_pDoc->m_bank.GetStorageGeneration();
         }
     }
 }
@@ -707,6 +783,9 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
 bool CLayoutCache::ReviveLastFull(int nLayout, CEntity* pFirst)
 {
     if (nLayout != 1 || !m_bLastFullValid || m_view.m_nLayout != 1 || pFirst != m_view.m_pDoc->GetFirstItem())
+        return false;
+    // Item pointers are compared: they must still name the same items.
+    if (m_nLastFullStorage != m_view.m_pDoc->m_bank.GetStorageGeneration())
         return false;
     if (m_nMeasuredInPass != 0 || m_nLastFullGen != m_nMeasureGen || !(m_walk == m_lastFull))
         return false;

@@ -162,15 +162,22 @@ public:
 
     bool m_bOutlineLaidOut = false;
 
+    // Whether the last walk over the whole outline met so many items, and so
+    // many of them out of their order in memory, that storing them in tree
+    // order would pay.
+    bool ItemsScattered() const;
+
 private:
-    static size_t IdOf(const CEntity* pItem) { return pItem->m_nId > 0 ? static_cast<size_t>(pItem->m_nId) : 0; }
+    // Where an item's kept records stand in the tables indexed by item: by
+    // the bank's serial, so that the tables lie in memory as the items do.
+    static size_t KeyOf(const CEntity* pItem) { return pItem->m_nId > 0 ? size_t{pItem->m_nSerial} + 1 : 0; }
     // An item's records of this pass. Items get them in the order the pass
     // first meets them, which is visible order, so that the walks of a pass
     // read them one after the other instead of all over an id-ordered table.
     size_t Index(const CEntity* pItem);
     // The same for an item the pass has met; else an empty record (index 0).
     size_t Placed(const CEntity* pItem) const;
-    void Reserve(size_t nId);
+    void Reserve(size_t nKey);
     std::vector<CItemSlot>& Slots(int nLayout);
     void SetInfo(CEntity* pItem, CEntity* pParent, CEntity* pFirst, int64_t nIndex, int64_t nDepth);
     // The width of the item's own outline number; additive contexts only.
@@ -187,7 +194,8 @@ private:
         CEntity* pParent = nullptr;
         size_t nParentPlace = 0;
         CEntity* pFirst = nullptr;
-        CEntity* pNext = nullptr;
+        CEntity* pNext = nullptr; // the next child to visit, when known
+        NodeId nNext = kNoNode;   // else its id, met through Meet
         int64_t nDepth = 0;
         int64_t nIndex = 0;
         // This row's children so far are m_rowKids and m_rowSubtrees from
@@ -210,7 +218,7 @@ private:
     // metrics and the context's measuring key stay the same.
     uint32_t m_nMeasureGen = 1;
     uint64_t m_nMeasuringKey = 0;
-    // By item id: where the item's records stand in this pass.
+    // By item key: where the item's records stand in this pass.
     struct CPlace
     {
         uint32_t nPass = 0;
@@ -221,8 +229,11 @@ private:
     // By pass index (see Index); index 0 stays empty.
     std::vector<CItemInfo> m_info;
     std::vector<CItemSlot> m_slots[2];
-    // By item id and kept from pass to pass: an item's rectangles with what
-    // they were measured from, reused while all of it stays the same.
+    // By item key and kept from pass to pass: an item's rectangles with what
+    // they were measured from, reused while all of it stays the same. That
+    // is everything the rectangles depend on, so a record is right for any
+    // item that matches it, even one that took its key when the bank moved
+    // its items.
     struct CMeasured
     {
         uint32_t nGen = 0;
@@ -257,16 +268,50 @@ private:
     CWalk m_walk;
     struct CWalkFrame
     {
-        CEntity* pNext;
+        NodeId nNext;
         CEntity* pParent;
         CEntity* pFirst;
         int64_t nIndex;
     };
     std::vector<CWalkFrame> m_walkStack; // kept: a deep outline's stack is large
+
+    // In an outline whose items lie in memory out of visible order (made by
+    // edits all over it), a walk would wait on memory at every item. A walk
+    // mostly meets the items in the order the last walk over the whole
+    // outline did, so it asks for the records of the items some steps ahead
+    // in that order while it works on the current one.
+    struct CTrail
+    {
+        struct CStep
+        {
+            NodeId nId;
+            uint32_t nKey;
+            CEntity* pItem; // alive while the bank's storage generation stays
+        };
+        std::vector<CStep> last; // the items the last whole walk met, in order
+        std::vector<CStep> now;
+        size_t nPos = 0;
+        // Steps to an item stored before the last item of its kind met (by
+        // serial): none when the items are stored in tree order.
+        size_t nBackSteps = 0;
+        uint32_t nLastOfKind[2] = {};
+        uint64_t nStorage = 0;     // the bank's storage generation of now
+        bool bLastAlive = false; // last was recorded in this generation
+    };
+    CTrail m_trail;
+    void BeginTrail();
+    // Records the item the walk meets and asks ahead.
+    void StepTrail(int nLayout, CEntity* pItem);
+    // The item of an id that a walk over the whole outline visits next.
+    // Where the last such walk visited the same item at this step, the item
+    // is taken from its record, which is read in order, instead of from the
+    // bank's table indexed by id.
+    CEntity* Meet(NodeId id) const;
     uint32_t m_nMeasuredInPass = 0; // rectangles measured anew this pass
     CWalk m_lastFull;
     bool m_bLastFullValid = false;
     uint32_t m_nLastFullGen = 0;
+    uint64_t m_nLastFullStorage = 0; // the bank's storage generation then
     bool ReviveLastFull(int nLayout, CEntity* pFirst);
     std::vector<int64_t> m_rowHeights;
 };

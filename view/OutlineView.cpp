@@ -97,6 +97,11 @@ void COutlineView::ClearLayoutCache()
     m_pCache->Clear();
 }
 
+bool COutlineView::ItemsScattered() const
+{
+    return m_pCache->ItemsScattered();
+}
+
 void COutlineView::InvalidateAllViews(bool bErase)
 {
     if (m_pDoc)

@@ -71,6 +71,10 @@ public:
     void RefreshLayout();
     void RefreshAndSetModified();
     void ClearLayoutCache();
+    // True when the last layout found the outline's items so scattered in
+    // memory that the window should have the document store them in tree
+    // order once the user pauses.
+    bool ItemsScattered() const;
     void InvalidateAllViews(bool bErase);
     // Closes the in-place editor storing its text; the window overrides it.
     virtual void EndEdit() {}
@@ -141,6 +145,7 @@ protected:
 
     void DocumentModifiedFlagWritten() override { ClearLayoutCache(); }
     void DocumentNeedsRepaint(bool bErase) override { InvalidateView(bErase); }
+    void DocumentItemsMoved() override { ClearLayoutCache(); }
 
     CVantorelDoc* m_pDoc;
 

@@ -432,6 +432,7 @@ TEST(DocumentFile, ReadingLeavesTheDocumentUnmodifiedAndTellsTheViews)
         int nWrites = 0;
         void DocumentModifiedFlagWritten() override { ++nWrites; }
         void DocumentNeedsRepaint(bool) override {}
+        void DocumentItemsMoved() override {}
     } view;
     CVantorelDoc doc;
     doc.AddObserver(&view);

@@ -13,6 +13,8 @@ struct CountingObserver : CDocumentObserver
     int nRepaints = 0;
     void DocumentModifiedFlagWritten() override { ++nFlagWrites; }
     void DocumentNeedsRepaint(bool) override { ++nRepaints; }
+    void DocumentItemsMoved() override { ++nMoves; }
+    int nMoves = 0;
 };
 
 // One user command the way every command runs it.

@@ -205,3 +205,18 @@ TEST(NodeBank, CopyIsDeepAndKeepsTheOriginalBankPointer)
 }
 
 } // namespace
+
+TEST(NodeBank, StoreInTreeOrderRefusesLinksThatMakeNoTree)
+{
+    CTreeNodeRootWithBank bank;
+    BuildOutline(bank, "A\nB\n");
+    CEntity* pA = FindItem(bank, "A");
+    CEntity* pB = FindItem(bank, "B");
+    pB->m_nNext = pA->m_nId; // round again from B to A
+    const std::string before = DumpBank(bank);
+    const uint64_t nGen = bank.GetStorageGeneration();
+    EXPECT_FALSE(bank.StoreInTreeOrder());
+    EXPECT_EQ(DumpBank(bank), before);
+    EXPECT_EQ(bank.LookupEntity(pA->m_nId), pA) << "nothing moved";
+    EXPECT_EQ(bank.GetStorageGeneration(), nGen);
+}

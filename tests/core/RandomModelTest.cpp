@@ -30,11 +30,19 @@ public:
                 m_doc.Undo();
                 ASSERT_EQ(DumpBank(m_doc.m_bank), history.back()) << "undo at step " << step;
                 history.pop_back();
+            } else if (Pick(8) == 0) {
+                // Moving the items in memory changes nothing else, and later
+                // undo steps still restore exactly.
+                const std::string before = DumpBank(m_doc.m_bank);
+                ASSERT_TRUE(m_doc.StoreItemsInTreeOrder());
+                ASSERT_EQ(DumpBank(m_doc.m_bank), before);
+                ExpectStoredInTreeOrder();
             } else {
                 history.push_back(DumpBank(m_doc.m_bank));
                 if (history.size() > CVantorelDoc::kMaxUndo)
                     history.erase(history.begin());
                 CUndoManager scope(&m_doc);
+                ASSERT_FALSE(m_doc.StoreItemsInTreeOrder()) << "a command holds item pointers";
                 Mutate();
                 m_doc.SetModifiedFlag(true);
             }
@@ -45,6 +53,35 @@ public:
     }
 
 private:
+    // Each kind's items stand in memory in pre-order, the unlinked ones last
+    // by id.
+    void ExpectStoredInTreeOrder()
+    {
+        const CTreeNodeRootWithBank& bank = m_doc.m_bank;
+        std::vector<NodeId> order;
+        std::vector<bool> linked(bank.GetItemCount() + 1, false);
+        if (CEntity* pFirst = m_doc.GetFirstItem()) {
+            CPreOrderWalk walk(pFirst, nullptr, CPreOrderWalk::Scope::Whole);
+            while (CEntity* p = walk.Next()) {
+                order.push_back(p->m_nId);
+                linked[static_cast<size_t>(p->m_nId)] = true;
+            }
+        }
+        for (size_t id = 1; id < linked.size(); ++id) {
+            if (!linked[id])
+                order.push_back(static_cast<NodeId>(id));
+        }
+        std::vector<NodeId> expected[2], stored[2];
+        for (NodeId id : order)
+            expected[m_doc.GetEntity(id)->IsInstance() ? 0 : 1].push_back(id);
+        for (const CEntityInstance& item : bank.m_mapInstances)
+            stored[0].push_back(item.m_nId);
+        for (const CEntityReference& item : bank.m_mapReferences)
+            stored[1].push_back(item.m_nId);
+        EXPECT_EQ(stored[0], expected[0]);
+        EXPECT_EQ(stored[1], expected[1]);
+    }
+
     size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(m_rng); }
     CEntity* RandomItem() { return m_doc.GetEntity(static_cast<NodeId>(1 + Pick(m_doc.m_bank.GetItemCount()))); }
 

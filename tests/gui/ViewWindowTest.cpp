@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <random>
+
 namespace {
 
 // Counts the repaints the view asks of its window.
@@ -68,6 +70,7 @@ private slots:
     void scrollBarsFollowTheOutline();
     void printedPageFitsAtAnyZoom_data();
     void printedPageFitsAtAnyZoom();
+    void scatteredItemsAreTidiedOnceThePause();
 
 private:
     std::unique_ptr<CVantorelDoc> m_pDoc;
@@ -220,6 +223,49 @@ void ViewWindowTest::printedPageFitsAtAnyZoom()
     const double fill = std::max(double(ink.right() + 1) / page.width(), double(ink.bottom() + 1) / page.height());
     QVERIFY2(fill <= 1.0 && fill > (zoom >= 0 ? 0.8 : 0.5), qPrintable(QString::number(fill)));
     QCOMPARE(m_pFirst->m_nZoom, zoom);
+}
+
+void ViewWindowTest::scatteredItemsAreTidiedOnceThePause()
+{
+    // Each item made under or after a random earlier one: in memory the
+    // items stand in an order unrelated to the visible one.
+    CVantorelDoc doc;
+    std::mt19937 rng(3);
+    std::vector<CEntity*> made;
+    for (int i = 0; i < 70000; ++i) {
+        CEntity* pItem = doc.m_bank.NewInstance();
+        if (made.empty())
+            pItem->LinkAsFirstChild(&doc.m_bank);
+        else if (rng() % 2)
+            pItem->LinkAsFirstChild(made[rng() % made.size()]);
+        else
+            pItem->InsertAfter(made[rng() % made.size()]);
+        made.push_back(pItem);
+    }
+    const std::string before = DumpBank(doc.m_bank);
+    // The bank numbers its items in the order it stores them.
+    auto inTreeOrder = [&doc] {
+        CPreOrderWalk walk(doc.GetFirstItem(), nullptr, CPreOrderWalk::Scope::Whole);
+        const CEntity* pLast = nullptr;
+        while (const CEntity* pItem = walk.Next()) {
+            if (pLast && pItem->m_nSerial < pLast->m_nSerial)
+                return false;
+            pLast = pItem;
+        }
+        return true;
+    };
+    QVERIFY(!inTreeOrder());
+
+    CVantorelView view(&doc);
+    view.resize(300, 200);
+    view.show();
+    view.OnInitialUpdate();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.viewport()->repaint();
+    QTRY_VERIFY_WITH_TIMEOUT(inTreeOrder(), 10000);
+    QCOMPARE(DumpBank(doc.m_bank), before);
+    view.viewport()->repaint(); // lays out the moved items
+    QVERIFY(!view.ItemsScattered());
 }
 
 QTEST_MAIN(ViewWindowTest)

@@ -173,9 +173,9 @@ TEST_P(LayoutAcrossEdits, KeptViewEqualsFreshLayout)
         CNodeList all;
         doc.GetFirstItem()->GetChainList(all);
         auto* pItem = static_cast<CEntity*>(all[rng() % all.size()]);
-        const int nEdit = static_cast<int>(rng() % 9);
+        const int nEdit = static_cast<int>(rng() % 11);
         SCOPED_TRACE("step " + std::to_string(nStep) + " edit " + std::to_string(nEdit));
-        if (nEdit >= 2 && nEdit <= 5)
+        if ((nEdit >= 2 && nEdit <= 5) || nEdit == 9)
             doc.PushUndoSnapshot();
         switch (nEdit) {
         case 0: view.m_nLayout ^= 1; break;
@@ -192,9 +192,17 @@ TEST_P(LayoutAcrossEdits, KeptViewEqualsFreshLayout)
         case 6: view.m_nZoom = static_cast<int>(rng() % 3) - 1; break;
         case 7: doc.m_bSimpleSpacing ^= 1; break;
         case 8:
+            // Drops the items made since, or rebuilds the bank.
             if (doc.CanUndo())
                 doc.Undo();
             break;
+        case 9: {
+            CEntity* pNew = doc.m_bank.NewInstance();
+            pNew->SetTitle(CString(RandomText(rng, false)));
+            pNew->InsertAfter(pItem);
+            break;
+        }
+        case 10: ASSERT_TRUE(doc.StoreItemsInTreeOrder()); break;
         }
         doc.SetModifiedFlag(true);
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -252,3 +253,60 @@ TEST(Lifecycle, PrintingClosesTheEditorAndClearsTheCaches)
 }
 
 } // namespace
+
+namespace {
+
+// nItems items, each made under (or after) an earlier one picked at random,
+// or all in a row: made in a random or in the visible order.
+void BuildMadeInOrder(CVantorelDoc& doc, int nItems, bool bRandom)
+{
+    std::mt19937 rng(7);
+    std::vector<CEntity*> made;
+    for (int i = 0; i < nItems; ++i) {
+        CEntity* pItem = doc.m_bank.NewInstance();
+        if (made.empty())
+            pItem->LinkAsFirstChild(&doc.m_bank);
+        else if (!bRandom)
+            pItem->InsertAfter(made.back());
+        else if (rng() % 2)
+            pItem->LinkAsFirstChild(made[rng() % made.size()]);
+        else
+            pItem->InsertAfter(made[rng() % made.size()]);
+        made.push_back(pItem);
+    }
+}
+
+} // namespace
+
+TEST(Lifecycle, ScatteredItemsAskForTidyingOnceAndKeepTheirLayout)
+{
+    struct Case
+    {
+        int nItems;
+        bool bRandom;
+        bool bScattered;
+    };
+    // Small outlines stay in the processor's caches however they lie.
+    for (const Case& c : {Case{70000, true, true}, Case{70000, false, false}, Case{3000, true, false}}) {
+        for (int nLayout : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.nItems << (c.bRandom ? " random" : " in order") << ", layout "
+                                            << nLayout);
+            CVantorelDoc doc;
+            BuildMadeInOrder(doc, c.nItems, c.bRandom);
+            CFakeHostView view(&doc);
+            view.m_nLayout = nLayout;
+            const CRect bounds = view.GetOutlineBounds();
+            CEntity* pLast = doc.GetFirstItem()->GetLastVisibleDescendant(std::numeric_limits<int>::max());
+            const NodeId nLast = pLast->m_nId;
+            const CDrawRect last = view.FindItemRect(pLast, {0, 0});
+            ASSERT_EQ(view.ItemsScattered(), c.bScattered);
+            if (!c.bScattered)
+                continue;
+
+            ASSERT_TRUE(doc.StoreItemsInTreeOrder());
+            EXPECT_EQ(view.GetOutlineBounds(), bounds);
+            EXPECT_EQ(view.FindItemRect(doc.GetEntity(nLast), {0, 0}), last);
+            EXPECT_FALSE(view.ItemsScattered()) << "tidied once for all";
+        }
+    }
+}
