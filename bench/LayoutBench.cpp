@@ -82,8 +82,28 @@ void BM_Layout(benchmark::State& state, OutlineShape shape, int nLayout, int nNu
         benchmark::Counter(nItems, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The pause a tidy costs: storing a generated random outline, whose items
+// stand in memory in the order they were made, in tree order.
+void BM_Tidy(benchmark::State& state)
+{
+    const int nItems = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CVantorelDoc> pDoc = GenerateOutline(OutlineShape::Random, nItems);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(pDoc->StoreItemsInTreeOrder());
+        state.PauseTiming();
+        pDoc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_item"] =
+        benchmark::Counter(nItems, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void RegisterAll()
 {
+    for (int nItems : {10000, 100000, 1000000})
+        benchmark::RegisterBenchmark("Tidy/random", BM_Tidy)->Arg(nItems)->Iterations(3)->Unit(benchmark::kMillisecond);
     struct Mode
     {
         const char* name;
