@@ -534,9 +534,10 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
     // Visible items in pre-order; one frame per level, on the heap.
     std::vector<CWalkFrame>& stack = m_walkStack;
     stack.clear();
-    if (pTop)
+    if (pTop) {
         stack.push_back({pTop->m_nId, nullptr, nullptr, 0});
-    BeginTrail();
+        BeginTrail();
+    }
     while (!stack.empty()) {
         CWalkFrame& f = stack.back();
         CEntity* pItem = f.nNext != kNoNode ? Meet(f.nNext) : nullptr;
