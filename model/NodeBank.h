@@ -3,36 +3,113 @@
 #include "model/Entity.h"
 #include "model/Prefetch.h"
 
-#include <deque>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 // Owns the items of one kind by value. New items go to the back, so the
-// newest stand last (until StoreInTreeOrder reorders them). A deque keeps
-// every item at a fixed address while it is stored.
+// newest stand last (until StoreInTreeOrder reorders them). Items live in
+// large blocks, so that every item keeps its address while it is stored and
+// items stored one after the other lie one after the other in memory.
 template <class T>
 class CItemMap
 {
+    static constexpr size_t kBlockItems = 1024;
+    struct Block
+    {
+        alignas(T) std::byte raw[kBlockItems * sizeof(T)];
+        T* At(size_t i) { return std::launder(reinterpret_cast<T*>(raw + i * sizeof(T))); }
+    };
+
+    template <class Map, class Item>
+    class Iterator
+    {
+    public:
+        Iterator(Map* pMap, size_t i) : m_pMap(pMap), m_i(i) {}
+        Item& operator*() const { return (*m_pMap)[m_i]; }
+        Item* operator->() const { return &(*m_pMap)[m_i]; }
+        Iterator& operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return m_i == other.m_i; }
+
+    private:
+        Map* m_pMap;
+        size_t m_i;
+    };
+
 public:
-    using iterator = typename std::deque<T>::iterator;
-    using const_iterator = typename std::deque<T>::const_iterator;
+    using iterator = Iterator<CItemMap, T>;
+    using const_iterator = Iterator<const CItemMap, const T>;
 
-    iterator begin() { return m_items.begin(); }
-    iterator end() { return m_items.end(); }
-    const_iterator begin() const { return m_items.begin(); }
-    const_iterator end() const { return m_items.end(); }
-    size_t size() const { return m_items.size(); }
-    bool empty() const { return m_items.empty(); }
-    T& back() { return m_items.back(); }
-    void pop_back() { m_items.pop_back(); }
+    CItemMap() = default;
+    CItemMap(const CItemMap& other)
+    {
+        for (const T& item : other)
+            Append(item);
+    }
+    CItemMap(CItemMap&& other) noexcept
+        : m_blocks(std::move(other.m_blocks)), m_nSize(std::exchange(other.m_nSize, 0))
+    {
+    }
+    CItemMap& operator=(const CItemMap& other)
+    {
+        if (this != &other) {
+            CItemMap copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    CItemMap& operator=(CItemMap&& other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            m_blocks = std::move(other.m_blocks);
+            m_nSize = std::exchange(other.m_nSize, 0);
+        }
+        return *this;
+    }
+    ~CItemMap() { clear(); }
 
+    T& operator[](size_t i) { return *m_blocks[i / kBlockItems]->At(i % kBlockItems); }
+    const T& operator[](size_t i) const { return *m_blocks[i / kBlockItems]->At(i % kBlockItems); }
+    iterator begin() { return {this, 0}; }
+    iterator end() { return {this, m_nSize}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_nSize}; }
+    size_t size() const { return m_nSize; }
+    bool empty() const { return m_nSize == 0; }
+    T& back() { return (*this)[m_nSize - 1]; }
+
+    void pop_back()
+    {
+        back().~T();
+        if (--m_nSize % kBlockItems == 0)
+            m_blocks.pop_back();
+    }
     T& Append(T item)
     {
-        m_items.push_back(std::move(item));
-        return m_items.back();
+        if (m_nSize == m_blocks.size() * kBlockItems)
+            m_blocks.push_back(std::unique_ptr<Block>(new Block)); // left uninitialised
+        T* pItem = ::new (static_cast<void*>(m_blocks.back()->raw + (m_nSize % kBlockItems) * sizeof(T)))
+            T(std::move(item));
+        ++m_nSize;
+        return *pItem;
     }
-    void clear() { m_items.clear(); }
+    void clear()
+    {
+        while (m_nSize > 0)
+            pop_back();
+        m_blocks.clear();
+    }
 
 private:
-    std::deque<T> m_items;
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    size_t m_nSize = 0;
 };
 
 // The node bank: owns every item of one document, hands out ids and resolves
