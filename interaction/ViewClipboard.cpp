@@ -1,5 +1,6 @@
 #include "interaction/ViewCommands.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 // The window's own clipboard of items: Cut and Copy record the ids of the
@@ -43,6 +44,74 @@ void CViewCommands::OnEditCopy()
         m_listClipboard.push_back(pItem->m_nId);
 }
 
+namespace {
+
+// Whether an item stands in the branch of a cut item. Every parent and every
+// answer is found once and remembered, so that many selected items in a long
+// list or down a deep chain cost linear time, not a walk over the previous
+// siblings and the ancestors of each.
+class CCutAncestry
+{
+public:
+    CCutAncestry(const CVantorelDoc& doc, const std::unordered_set<NodeId>& cut) : m_doc(doc), m_cut(cut) {}
+
+    bool HasCutAncestor(const CEntity* pItem)
+    {
+        m_path.clear();
+        bool bFound = false;
+        for (const CEntity* p = Parent(pItem); p; p = Parent(p)) {
+            if (m_cut.count(p->m_nId) != 0) {
+                bFound = true;
+                break;
+            }
+            if (auto it = m_below.find(p); it != m_below.end()) {
+                bFound = it->second;
+                break;
+            }
+            m_path.push_back(p);
+        }
+        // What was found above the path holds for every item on it.
+        for (const CEntity* p : m_path)
+            m_below[p] = bFound;
+        return bFound;
+    }
+
+private:
+    const CEntity* Parent(const CEntity* pItem)
+    {
+        m_chain.clear();
+        const CEntity* pParent = nullptr;
+        for (const CEntity* p = pItem;;) {
+            if (auto it = m_parent.find(p); it != m_parent.end()) {
+                pParent = it->second;
+                break;
+            }
+            m_chain.push_back(p);
+            const CEntity* pBack = m_doc.GetEntity(p->m_nBack);
+            if (!pBack)
+                break; // a top-level item
+            if (pBack->m_nFirstChild == p->m_nId) {
+                pParent = pBack;
+                break;
+            }
+            p = pBack;
+        }
+        // Every sibling met on the way back has the same parent.
+        for (const CEntity* p : m_chain)
+            m_parent[p] = pParent;
+        return pParent;
+    }
+
+    const CVantorelDoc& m_doc;
+    const std::unordered_set<NodeId>& m_cut;
+    std::unordered_map<const CEntity*, const CEntity*> m_parent;
+    std::unordered_map<const CEntity*, bool> m_below; // has a cut ancestor
+    std::vector<const CEntity*> m_path;
+    std::vector<const CEntity*> m_chain;
+};
+
+} // namespace
+
 void CViewCommands::OnEditCut()
 {
     if (IsEditorOpen()) {
@@ -74,11 +143,9 @@ void CViewCommands::OnEditCut()
     // ancestor's branch; taking it out of the branch would lose it when the
     // branch is pasted back.
     CEntityList roots;
+    CCutAncestry ancestry(*m_pDoc, cut);
     for (CEntity* pItem : selection) {
-        bool bInsideCut = false;
-        for (const CEntity* p = pItem->GetParentEntity(); p && !bInsideCut; p = p->GetParentEntity())
-            bInsideCut = cut.count(p->m_nId) != 0;
-        if (!bInsideCut)
+        if (!ancestry.HasCutAncestor(pItem))
             roots.push_back(pItem);
     }
     for (CEntity* pItem : roots)

@@ -167,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClipboardCase{"OnlyTheFirstCutItemComesBack", "A s\nB\nC s\nD\n", "cut paste", "B\nA s\nD\n", 2},
         ClipboardCase{"CutKeepsASelectedChildInItsBranch", "A\nB s\n B1 s\nC\n", "cut =A paste",
                       "A\nB s\n B1\nC\n", 2},
+        ClipboardCase{"CutTakesEachBranchOnceAtAnyDepth",
+                      "A\nB s\n B1\n  B11 s\n B2 s\n  B21 s\nC\n C1 s\n C2\n  C21 s\nD\n", "cut =A paste", "A\nB s\n B1\n  B11\n B2\n  B21\nC\n C2\nD\n", 2},
         // Reference copies.
         ClipboardCase{"CopyOfAReferenceCopyPastesAnother", "X\nY\n @X s\n", "copy =Y paste", "X\nY\n @X s\n @X\n", 1},
         ClipboardCase{"PasteBringsBackTheCutTargetOfAReferenceCopy", "X\n X1\nY\n @X s\n", "copy =X cut2 =Y paste",
