@@ -295,7 +295,7 @@ private:
         // serial): none when the items are stored in tree order.
         size_t nBackSteps = 0;
         uint32_t nLastOfKind[2] = {};
-        uint64_t nStorage = 0;     // the bank's storage generation of now
+        uint64_t nStorage = 0;   // the bank's storage generation of now
         bool bLastAlive = false; // last was recorded in this generation
     };
     CTrail m_trail;
