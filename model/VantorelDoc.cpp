@@ -27,9 +27,7 @@ void CVantorelDoc::SetModifiedFlag(bool bModified)
 {
     m_bModified = bModified;
     // Copied: an observer may unregister while being told.
-    const std::vector<CDocumentObserver*> observers = m_observers;
-    for (CDocumentObserver* pObserver : observers)
-        pObserver->DocumentModifiedFlagWritten();
+    NotifyObservers([](CDocumentObserver& observer) { observer.DocumentModifiedFlagWritten(); });
 }
 
 void CVantorelDoc::GetVisibleSelection(CEntityList& list) const
@@ -86,18 +84,14 @@ void CVantorelDoc::RemoveObserver(CDocumentObserver* pObserver)
 
 void CVantorelDoc::UpdateAllViews(bool bErase)
 {
-    const std::vector<CDocumentObserver*> observers = m_observers;
-    for (CDocumentObserver* pObserver : observers)
-        pObserver->DocumentNeedsRepaint(bErase);
+    NotifyObservers([bErase](CDocumentObserver& observer) { observer.DocumentNeedsRepaint(bErase); });
 }
 
 bool CVantorelDoc::StoreItemsInTreeOrder()
 {
     if (CUndoManager::s_nDepth != 0 || !m_bank.StoreInTreeOrder())
         return false;
-    const std::vector<CDocumentObserver*> observers = m_observers;
-    for (CDocumentObserver* pObserver : observers)
-        pObserver->DocumentItemsMoved();
+    NotifyObservers([](CDocumentObserver& observer) { observer.DocumentItemsMoved(); });
     return true;
 }
 

@@ -104,6 +104,14 @@ public:
 private:
     // The snapshot the next one is taken against, so they share blocks.
     const CBankSnapshot* GetSharingBase() const;
+    // Tells every observer; one may remove itself meanwhile.
+    template <class Tell>
+    void NotifyObservers(Tell tell) const
+    {
+        const std::vector<CDocumentObserver*> observers = m_observers;
+        for (CDocumentObserver* pObserver : observers)
+            tell(*pObserver);
+    }
 
     bool m_bModified = false;
     std::vector<CDocumentObserver*> m_observers;
