@@ -12,10 +12,11 @@ mode=${1:-run}
 shift || true
 
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-base-dev-tools libgl-dev
+          qt6-base-dev qt6-base-dev-tools libgl-dev qt6-svg-dev qt6-translations-l10n libmd4c-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           fonts-ipafont-gothic xvfb xauth xdotool x11-apps python3 shared-mime-info
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          lintian desktop-file-utils appstream xclip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
