@@ -33,7 +33,7 @@ public:
     size_t CountSharedBlocks(const CBankSnapshot& other) const;
     size_t GetBlockCount() const { return m_blocks.size(); }
 
-private:
+    // One item as the snapshot holds it.
     struct Record
     {
         NodeId nFirstChild = 0;
@@ -51,6 +51,21 @@ private:
         // Everything but the id and the bank; the item is of the record's kind.
         void WriteTo(CEntity& item) const;
     };
+    // The item an id named when the snapshot was taken, or null. Only reads:
+    // another thread may walk a snapshot while the UI thread keeps it alive,
+    // for nothing here touches the texts' reference counts.
+    const Record* FindRecord(NodeId id) const
+    {
+        if (id <= 0)
+            return nullptr;
+        const size_t nIndex = static_cast<size_t>(id) - 1;
+        const size_t nBlock = nIndex / kBlockSize;
+        if (nBlock >= m_blocks.size() || nIndex % kBlockSize >= m_blocks[nBlock]->nCount)
+            return nullptr;
+        return &m_blocks[nBlock]->records[nIndex % kBlockSize];
+    }
+
+private:
     static constexpr size_t kBlockSize = 256;
     struct Block
     {

@@ -28,6 +28,13 @@ void CVantorelDoc::SetModifiedFlag(bool bModified)
     m_bModified = bModified;
     // Copied: an observer may unregister while being told.
     NotifyObservers([](CDocumentObserver& observer) { observer.DocumentModifiedFlagWritten(); });
+    if (bModified && CUndoManager::s_nDepth == 0)
+        NotifyChangeCompleted();
+}
+
+void CVantorelDoc::NotifyChangeCompleted()
+{
+    NotifyObservers([](CDocumentObserver& observer) { observer.DocumentChangeCompleted(); });
 }
 
 void CVantorelDoc::GetVisibleSelection(CEntityList& list) const
@@ -112,9 +119,10 @@ CUndoManager::~CUndoManager()
 {
     --s_nDepth;
     if (s_nDepth == 0) {
-        if (m_pDoc->IsModified())
+        if (m_pDoc->IsModified()) {
             m_pDoc->m_listRedo.clear();
-        else if (!m_pDoc->m_listUndo.empty())
+            m_pDoc->NotifyChangeCompleted();
+        } else if (!m_pDoc->m_listUndo.empty())
             m_pDoc->m_listUndo.pop_front();
     }
 }

@@ -21,6 +21,10 @@ public:
     virtual void DocumentNeedsRepaint(bool bErase) = 0;
     // The items moved in memory: every item pointer held died.
     virtual void DocumentItemsMoved() = 0;
+    // A command ended with the document modified (the outermost undo scope
+    // closed with the flag set, or the flag was set outside any scope, as
+    // Undo does): the outline is as the user will see it until the next one.
+    virtual void DocumentChangeCompleted() {}
 
 protected:
     ~CDocumentObserver() = default;
@@ -102,6 +106,8 @@ public:
     void SetTitle(const QString& strTitle) { m_strTitle = strTitle; }
 
 private:
+    friend class CUndoManager;
+    void NotifyChangeCompleted();
     // The snapshot the next one is taken against, so they share blocks.
     const CBankSnapshot* GetSharingBase() const;
     // Tells every observer; one may remove itself meanwhile.

@@ -1,5 +1,6 @@
 #include "storage/DocumentFile.h"
 
+#include "model/BankSnapshot.h"
 #include "model/VantorelDoc.h"
 #include "storage/Archive.h"
 #include "storage/FileException.h"
@@ -243,16 +244,92 @@ void LoadDocument(CVantorelDoc& doc, CArchive& ar, int nVersion)
     }
 }
 
-void WriteItemRecord(CArchive& ar, CEntity& item, NodeId nPrevSibling, NodeId nParent)
+// The item records of version 2, from the live bank or from a snapshot of
+// it: one walk for both, so that a recovery copy holds the bytes a save
+// would write. Items gives Find(id), a pointer to the item or null, and
+// Write(ar, id, item, nPrevSibling, nParent); an item has m_nNext and
+// m_nFirstChild (the entities) or nNext and nFirstChild (the records).
+// Returns the number of items written.
+template <class Items>
+size_t StoreItemList(CArchive& ar, const Items& items, NodeId nFirstItem)
 {
-    if (item.IsInstance()) {
-        ar << kKindInstance << item.m_nId << nPrevSibling << nParent;
-        ar << item.GetTitle() << item.GetContent();
-        ar << int32_t{item.IsExpanded() ? 1 : 0};
-    } else {
-        ar << kKindReference << item.m_nId << nPrevSibling << nParent;
-        ar << static_cast<CEntityReference&>(item).m_nTarget << item.GetContent();
+    size_t nWritten = 0;
+    // Every linked item in pre-order, folded branches included. Each level of
+    // the walk remembers its parent and the sibling written last, which are
+    // the two links of the next record there.
+    struct Level
+    {
+        NodeId nParent;
+        NodeId nPrevSibling;
+        NodeId nNext;
+    };
+    std::vector<Level> stack;
+    if (items.Find(nFirstItem))
+        stack.push_back({kNoNode, kNoNode, nFirstItem});
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        const NodeId id = level.nNext;
+        const auto* pItem = items.Find(id);
+        if (!pItem) {
+            stack.pop_back();
+            continue;
+        }
+        items.Write(ar, id, *pItem, level.nPrevSibling, level.nParent);
+        ++nWritten;
+        level.nPrevSibling = id;
+        level.nNext = Items::NextOf(*pItem);
+        const NodeId nChild = Items::FirstChildOf(*pItem);
+        if (items.Find(nChild))
+            stack.push_back({id, kNoNode, nChild});
     }
+    ar << kKindEnd;
+    return nWritten;
+}
+
+struct BankItems
+{
+    const CTreeNodeRootWithBank& bank;
+
+    const CEntity* Find(NodeId id) const { return bank.LookupEntity(id); }
+    static NodeId NextOf(const CEntity& item) { return item.m_nNext; }
+    static NodeId FirstChildOf(const CEntity& item) { return item.m_nFirstChild; }
+    static void Write(CArchive& ar, NodeId id, const CEntity& item, NodeId nPrevSibling, NodeId nParent)
+    {
+        if (item.IsInstance()) {
+            ar << kKindInstance << id << nPrevSibling << nParent;
+            ar << item.GetTitle() << item.GetContent();
+            ar << int32_t{item.IsExpanded() ? 1 : 0};
+        } else {
+            ar << kKindReference << id << nPrevSibling << nParent;
+            ar << static_cast<const CEntityReference&>(item).m_nTarget << item.GetContent();
+        }
+    }
+};
+
+struct SnapshotItems
+{
+    using Record = CBankSnapshot::Record;
+    const CBankSnapshot& snap;
+
+    const Record* Find(NodeId id) const { return snap.FindRecord(id); }
+    static NodeId NextOf(const Record& rec) { return rec.nNext; }
+    static NodeId FirstChildOf(const Record& rec) { return rec.nFirstChild; }
+    static void Write(CArchive& ar, NodeId id, const Record& rec, NodeId nPrevSibling, NodeId nParent)
+    {
+        if (!rec.bReference) {
+            ar << kKindInstance << id << nPrevSibling << nParent;
+            ar << rec.strTitle << rec.strContent;
+            ar << int32_t{rec.bExpanded != 0 ? 1 : 0};
+        } else {
+            ar << kKindReference << id << nPrevSibling << nParent;
+            ar << rec.nTarget << rec.strContent;
+        }
+    }
+};
+
+void StoreOptions(CArchive& ar, int nLayoutOption, int nNumberingOption, double dBoxWidth)
+{
+    ar << int32_t{nLayoutOption & 1} << int32_t{nNumberingOption & 1} << dBoxWidth;
 }
 
 // ---- files -------------------------------------------------------------------
@@ -351,14 +428,62 @@ void WriteAll(int fd, const QByteArray& bytes)
     }
 }
 
+// Whether the permission bits of a file let this process write it: the
+// owner's bits for its owner, the group's for a member, the others' for the
+// rest. Read from the bits, not from access(), so that root, whom access()
+// lets write anything, is refused a file nobody may write as well.
+bool ModeAllowsWriting(const struct stat& st)
+{
+    if (st.st_uid == ::geteuid())
+        return (st.st_mode & S_IWUSR) != 0;
+    if (st.st_gid == ::getegid())
+        return (st.st_mode & S_IWGRP) != 0;
+    const int nGroups = ::getgroups(0, nullptr);
+    if (nGroups > 0) {
+        std::vector<gid_t> groups(static_cast<size_t>(nGroups));
+        const int nGot = ::getgroups(nGroups, groups.data());
+        if (nGot > 0 && std::find(groups.begin(), groups.begin() + nGot, st.st_gid) != groups.begin() + nGot)
+            return (st.st_mode & S_IWGRP) != 0;
+    }
+    return (st.st_mode & S_IWOTH) != 0;
+}
+
+// Writes the bytes over the file's own contents: its inode, and with it its
+// hard links, owner and group, stay. Called only once a complete, synced
+// copy of the bytes exists beside it, so that a failure or a kill here
+// leaves the new document on disk.
+void OverwriteContents(const QByteArray& targetPath, const QByteArray& bytes)
+{
+    const int fd = ::open(targetPath.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        CFileException::ThrowErrno(errno);
+    try {
+        WriteAll(fd, bytes);
+        if (::ftruncate(fd, bytes.size()) != 0 || ::fsync(fd) != 0)
+            CFileException::ThrowErrno(errno);
+    } catch (...) {
+        const int nErrno = errno;
+        ::close(fd);
+        errno = nErrno;
+        throw;
+    }
+    if (::close(fd) != 0)
+        CFileException::ThrowErrno(errno);
+}
+
 void WriteReplacing(const QString& strPath, const QByteArray& bytes)
 {
     // The file a symbolic link names is replaced, and the link stays.
     QFileInfo target(strPath);
     if (target.isSymLink())
         target = QFileInfo(target.exists() ? target.canonicalFilePath() : target.symLinkTarget());
+    const QByteArray targetPath = QFile::encodeName(target.absoluteFilePath());
     struct stat old = {};
-    const bool bReplacing = ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0;
+    const bool bReplacing = ::stat(targetPath.constData(), &old) == 0;
+    // A rename would replace a file that its permissions keep from us as long
+    // as the folder is writable: it stays as it is.
+    if (bReplacing && (!ModeAllowsWriting(old) || ::access(targetPath.constData(), W_OK) != 0))
+        throw CFileException(CFileException::accessDenied);
 
     // Every byte is written and synced into a new file beside the target,
     // which is renamed over it only then: the target is always the old
@@ -382,17 +507,39 @@ void WriteReplacing(const QString& strPath, const QByteArray& bytes)
         // default ones (0666 less the umask, from open).
         if ((bReplacing && ::fchmod(fd, old.st_mode & 07777) != 0) || ::fsync(fd) != 0)
             CFileException::ThrowErrno(errno);
+        // A rename would cut the other hard links off the document, or give
+        // it our owner or group where we cannot give it back its own: those
+        // files are written in place, over the copy just synced.
+        bool bInPlace = false;
+        if (bReplacing) {
+            struct stat made = {};
+            if (::fstat(fd, &made) != 0)
+                CFileException::ThrowErrno(errno);
+            bInPlace = old.st_nlink > 1;
+            if (!bInPlace && (made.st_uid != old.st_uid || made.st_gid != old.st_gid))
+                bInPlace = ::fchown(fd, old.st_uid, old.st_gid) != 0
+                    || ::fchmod(fd, old.st_mode & 07777) != 0; // chown drops set-id bits
+        }
         const int nClosed = ::close(fd);
         fd = -1;
         if (nClosed != 0)
             CFileException::ThrowErrno(errno);
-        if (::rename(tempPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        if (bInPlace) {
+            const QByteArray copyPath = tempPath;
+            // From here the copy is the one whole document on disk: a failure
+            // keeps it (the next save of this file removes it).
+            tempPath.clear();
+            OverwriteContents(targetPath, bytes);
+            ::unlink(copyPath.constData());
+        } else if (::rename(tempPath.constData(), targetPath.constData()) != 0) {
             CFileException::ThrowErrno(errno);
+        }
     } catch (...) {
         const int nErrno = errno;
         if (fd >= 0)
             ::close(fd);
-        ::unlink(tempPath.constData());
+        if (!tempPath.isEmpty())
+            ::unlink(tempPath.constData());
         errno = nErrno;
         throw;
     }
@@ -428,33 +575,8 @@ void CVantorelDoc::Serialize(CArchive& ar)
 
 void CVantorelDoc::StoreFormat2(CArchive& ar)
 {
-    // Every linked item in pre-order, folded branches included. Each level of
-    // the walk remembers its parent and the sibling written last, which are
-    // the two links of the next record there.
-    struct Level
-    {
-        NodeId nParent;
-        NodeId nPrevSibling;
-        CEntity* pNext;
-    };
-    std::vector<Level> stack;
-    if (CEntity* pFirst = GetFirstItem())
-        stack.push_back({kNoNode, kNoNode, pFirst});
-    while (!stack.empty()) {
-        Level& level = stack.back();
-        CEntity* pItem = level.pNext;
-        if (!pItem) {
-            stack.pop_back();
-            continue;
-        }
-        WriteItemRecord(ar, *pItem, level.nPrevSibling, level.nParent);
-        level.nPrevSibling = pItem->m_nId;
-        level.pNext = pItem->GetNextSibling();
-        if (CEntity* pChild = m_bank.LookupEntity(pItem->m_nFirstChild))
-            stack.push_back({pItem->m_nId, kNoNode, pChild});
-    }
-    ar << kKindEnd;
-    ar << int32_t{m_nLayoutOption & 1} << int32_t{m_nNumberingOption & 1} << m_dBoxWidth;
+    StoreItemList(ar, BankItems{m_bank}, m_bank.m_nFirstChild);
+    StoreOptions(ar, m_nLayoutOption, m_nNumberingOption, m_dBoxWidth);
 }
 
 void CVantorelDoc::LoadFormat0(CArchive& ar)
@@ -478,6 +600,22 @@ bool ReadDocumentBytes(CVantorelDoc& doc, const QByteArray& bytes, QString& strE
 {
     CArchive ar(bytes.constData(), static_cast<size_t>(bytes.size()));
     return ReadDocumentFrom(doc, ar, QString(), strError, pVersion);
+}
+
+QByteArray WriteSnapshotBytes(const CBankSnapshot& snap, int nLayoutOption, int nNumberingOption, double dBoxWidth,
+                              qint64* pItems)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer, CArchive::store);
+    ar << kStoredVersion;
+    const size_t nItems = StoreItemList(ar, SnapshotItems{snap}, snap.GetFirstChild());
+    if (pItems)
+        *pItems = static_cast<qint64>(nItems);
+    StoreOptions(ar, nLayoutOption, nNumberingOption, dBoxWidth);
+    buffer.close();
+    return bytes;
 }
 
 QByteArray WriteDocumentBytes(CVantorelDoc& doc)
@@ -511,6 +649,17 @@ bool ReadDocumentFile(CVantorelDoc& doc, const QString& strPath, QString& strErr
     // as each field needs it.
     CArchive ar(&file, CArchive::load, file.isSequential() ? CArchive::asAsked : CArchive::readAhead);
     return ReadDocumentFrom(doc, ar, strPath, strError, pVersion);
+}
+
+bool WriteFileAtomically(const QString& strPath, const QByteArray& bytes, QString& strError)
+{
+    try {
+        WriteReplacing(strPath, bytes);
+    } catch (const CFileException& e) {
+        strError = FileErrorText(e, strPath, kTextFailedToSave);
+        return false;
+    }
+    return true;
 }
 
 bool WriteDocumentFile(CVantorelDoc& doc, const QString& strPath, QString& strError)
