@@ -30,6 +30,8 @@ int RunDump(const QStringList& args);
 int RunNew(const QStringList& args);
 int RunConvert(const QStringList& args);
 int RunLayout(const QStringList& args);
+int RunExport(const QStringList& args);
+int RunImport(const QStringList& args);
 
 // Writes one line to standard error, in UTF-8.
 void PrintError(const QString& strText);
