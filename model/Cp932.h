@@ -2,6 +2,7 @@
 
 #include "model/CString.h"
 
+#include <QList>
 #include <QString>
 
 // The one boundary between the outline's code page 932 bytes and Unicode.
@@ -26,5 +27,19 @@ CString FromUnicodeLossy(const QString& text);
 
 // True when every character of text has a code page 932 form.
 bool CanEncode(const QString& text);
+
+// The characters of text without a code page 932 form, each once, in the
+// order they first appear.
+QList<char32_t> UnstorableCharacters(const QString& text);
+
+// What stands in for a character without a code page 932 form: the form of
+// the same character that the code page holds (its full-width form, or the
+// code point the code page gives a JIS character that other mappings give
+// another one), else "?".
+char32_t StandIn(char32_t c);
+
+// text with every character that has no code page 932 form replaced by its
+// stand-in; the result always encodes.
+QString ReplaceUnstorable(const QString& text);
 
 } // namespace Cp932
