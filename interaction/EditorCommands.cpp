@@ -25,6 +25,10 @@ void CViewCommands::OpenEditorOn(CEntity* pItem, int nKind)
 {
     DeselectAll(); // closes an editor that is still open
     pItem->m_bSelected = nKind;
+    // The rectangle is taken where the item will stand: scrolled into view
+    // first, a content below the window's edge would get an editor of no
+    // height, which refuses every line.
+    RefreshLayout();
 
     const CPoint pos = GetScrollPosition();
     const CDrawRect rects = FindItemRect(pItem, {-pos.x, -pos.y});

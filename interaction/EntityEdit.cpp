@@ -5,13 +5,20 @@
 #include "model/Entity.h"
 #include "platform/QtDrawContext.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
@@ -21,6 +28,8 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -34,9 +43,73 @@ bool IsEnterKey(const QKeyEvent* pEvent)
     return pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
 }
 
-// The control ends the edit when it loses the focus, except to a popup (a
-// menu or its own context menu), which gives the focus back and is how the
-// Edit menu reaches the editor.
+// A title that holds a line break (from a file) shows each CR and LF as a
+// mark that code page 932 has no code for, so it can mean nothing else, and
+// that the usual fonts can draw.
+constexpr char16_t kCrMark = u'\u21A9'; // leftwards arrow with hook
+constexpr char16_t kLfMark = u'\u21B5'; // downwards arrow with corner leftwards
+
+QString BreaksToMarks(QString text)
+{
+    text.replace(QLatin1Char('\r'), QChar(kCrMark));
+    text.replace(QLatin1Char('\n'), QChar(kLfMark));
+    return text;
+}
+
+QString MarksToBreaks(QString text)
+{
+    text.replace(QChar(kCrMark), QLatin1Char('\r'));
+    text.replace(QChar(kLfMark), QLatin1Char('\n'));
+    return text;
+}
+
+// A content's line breaks as the editor shows them: each one a new line.
+QString ShownContent(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// The bytes of each line break of a content, so that a break the user does
+// not touch keeps them; a break the editor makes is CR LF.
+enum class BreakKind { CrLf, Lf, Cr };
+
+std::vector<BreakKind> BreakKinds(const QString& stored)
+{
+    std::vector<BreakKind> kinds;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (stored[i] == u'\r' && i + 1 < stored.size() && stored[i + 1] == u'\n') {
+            kinds.push_back(BreakKind::CrLf);
+            ++i;
+        } else if (stored[i] == u'\r') {
+            kinds.push_back(BreakKind::Cr);
+        } else if (stored[i] == u'\n') {
+            kinds.push_back(BreakKind::Lf);
+        }
+    }
+    return kinds;
+}
+
+// Text as the editor's messages show it: the character and its code point,
+// because it may be invisible or have no glyph.
+QString NameCharacters(const QList<char32_t>& chars)
+{
+    constexpr qsizetype kShown = 8;
+    QStringList names;
+    for (qsizetype i = 0; i < chars.size() && i < kShown; ++i) {
+        const QString code = QString::number(static_cast<uint>(chars[i]), 16).toUpper();
+        names << QStringLiteral("「%1」(U+%2)").arg(QString::fromUcs4(&chars[i], 1), code.rightJustified(4, u'0'));
+    }
+    QString text = names.join(QStringLiteral("、"));
+    if (chars.size() > kShown)
+        text += QStringLiteral(" ほか %1 文字").arg(chars.size() - kShown);
+    return text;
+}
+
+// The control ends the edit when it loses the focus, except to a menu (the
+// menu bar, one of its menus or the control's own context menu), which gives
+// the focus back and is how the Edit menu reaches the editor.
 template <class Base>
 class CEditControl : public Base
 {
@@ -49,9 +122,29 @@ protected:
     void focusOutEvent(QFocusEvent* pEvent) override
     {
         Base::focusOutEvent(pEvent);
-        if (m_pOwner && pEvent->reason() != Qt::PopupFocusReason)
+        // The editor's own question takes the focus and gives it back.
+        if (!m_pOwner || m_pOwner->IsAsking())
+            return;
+        if (pEvent->reason() == Qt::PopupFocusReason || pEvent->reason() == Qt::MenuBarFocusReason)
+            m_pOwner->OnFocusToMenu();
+        else
             m_pOwner->OnKillFocus();
     }
+
+    void inputMethodEvent(QInputMethodEvent* pEvent) override
+    {
+        if (pEvent->commitString().isEmpty() && pEvent->replacementLength() == 0) {
+            Base::inputMethodEvent(pEvent); // composing only
+            return;
+        }
+        if (m_pOwner && !m_pOwner->CheckTyped(pEvent->commitString())) {
+            QInputMethodEvent withoutCommit(pEvent->preeditString(), pEvent->attributes());
+            Base::inputMethodEvent(&withoutCommit);
+            return;
+        }
+        Commit(pEvent);
+    }
+    virtual void Commit(QInputMethodEvent* pEvent) { Base::inputMethodEvent(pEvent); }
 
     // Keys never travel on to the window: its key commands do not run while
     // the editor has the focus.
@@ -95,6 +188,8 @@ public:
     {
         setStyleSheet(QLatin1String(kTitleStyle));
         setFont(font);
+        // The line edit's own limit (32,767) would cut a longer title.
+        setMaxLength(std::numeric_limits<int>::max());
     }
 
     // After the geometry is set: the validator measures against it.
@@ -128,6 +223,72 @@ public:
     }
 
 protected:
+    void PassKey(QKeyEvent* pEvent) override
+    {
+        // Every paste goes through the editor, which checks the text.
+        if (pEvent->matches(QKeySequence::Paste)) {
+            if (m_pOwner)
+                m_pOwner->Paste();
+            return;
+        }
+        if (m_pOwner && !pEvent->text().isEmpty() && !m_pOwner->CheckTyped(pEvent->text()))
+            return;
+        QLineEdit::keyPressEvent(pEvent);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* pEvent) override
+    {
+        QMenu* pMenu = createStandardContextMenu();
+        if (QAction* pPaste = pMenu->findChild<QAction*>(QStringLiteral("edit-paste")); pPaste && m_pOwner) {
+            QObject::disconnect(pPaste, nullptr, this, nullptr);
+            CEntityEdit* pOwner = m_pOwner;
+            connect(pPaste, &QAction::triggered, this, [pOwner] { pOwner->Paste(); });
+        }
+        pMenu->setAttribute(Qt::WA_DeleteOnClose);
+        pMenu->popup(pEvent->globalPos());
+    }
+
+    void mouseReleaseEvent(QMouseEvent* pEvent) override
+    {
+        // The middle button pastes the selection of the system.
+        if (pEvent->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+            if (m_pOwner && rect().contains(pEvent->position().toPoint())) {
+                setCursorPosition(cursorPositionAt(pEvent->position().toPoint()));
+                m_pOwner->InsertIntoTitle(QGuiApplication::clipboard()->text(QClipboard::Selection), false);
+            }
+            pEvent->accept();
+            return;
+        }
+        QLineEdit::mouseReleaseEvent(pEvent);
+    }
+
+    void dropEvent(QDropEvent* pEvent) override
+    {
+        if (!m_pOwner || !pEvent->mimeData()->hasText()) {
+            QLineEdit::dropEvent(pEvent);
+            return;
+        }
+        const QString text = pEvent->mimeData()->text();
+        const QString stored = MarksToBreaks(text);
+        const std::optional<QString> accepted = m_pOwner->AcceptInserted(stored, true);
+        if (!accepted) {
+            pEvent->ignore();
+            return;
+        }
+        QMimeData shown;
+        shown.setText(BreaksToMarks(*accepted));
+        QDropEvent copy(pEvent->position(), pEvent->possibleActions(), &shown, pEvent->buttons(),
+                        pEvent->modifiers(), pEvent->type());
+        copy.setDropAction(pEvent->dropAction());
+        QLineEdit::dropEvent(&copy);
+        if (copy.isAccepted()) {
+            pEvent->setDropAction(copy.dropAction());
+            pEvent->accept();
+        } else {
+            pEvent->ignore();
+        }
+    }
+
     bool event(QEvent* pEvent) override
     {
         // Tab neither moves the focus on nor goes into a title.
@@ -156,6 +317,8 @@ QValidator::State CTitleValidator::validate(QString& input, int&) const
         return Invalid;
     QString encodable = input;
     encodable.remove(QChar::ReplacementCharacter);
+    encodable.remove(QChar(kCrMark));
+    encodable.remove(QChar(kLfMark));
     if (!Cp932::CanEncode(encodable))
         return Invalid;
     const int nWidth = m_pControl->NeededWidth(input);
@@ -192,13 +355,35 @@ public:
 
     // After the geometry is set. New blocks take the line height of the
     // block they are split from.
-    void SetInitialText(const QString& text)
+    void SetInitialText(const QString& stored)
     {
         document()->setUndoRedoEnabled(false);
-        setPlainText(text);
+        setPlainText(ShownContent(stored));
         FixLineHeights();
         document()->setUndoRedoEnabled(true);
         moveCursor(QTextCursor::Start);
+        m_breaks = BreakKinds(stored);
+        m_strTracked.clear();
+        for (int i = 0; i < document()->characterCount(); ++i)
+            m_strTracked += document()->characterAt(i);
+        connect(document(), &QTextDocument::contentsChange, this, &CContentControl::TrackBreaks);
+    }
+
+    // The text with each line break as the bytes it had or gets.
+    QString StoredText() const
+    {
+        QString text;
+        size_t nBreak = 0;
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+            if (block != document()->begin()) {
+                const BreakKind kind = nBreak < m_breaks.size() ? m_breaks[nBreak] : BreakKind::CrLf;
+                ++nBreak;
+                text += kind == BreakKind::Lf ? QStringLiteral("\n") : kind == BreakKind::Cr ? QStringLiteral("\r")
+                                                                                          : QStringLiteral("\r\n");
+            }
+            text += block.text();
+        }
+        return text;
     }
 
 protected:
@@ -215,34 +400,54 @@ protected:
             });
             return;
         }
-        if (!pEvent->text().isEmpty() && !Cp932::CanEncode(pEvent->text()))
+        // A paste checks and sizes itself (insertFromMimeData).
+        if (pEvent->matches(QKeySequence::Paste)) {
+            paste();
+            return;
+        }
+        if (m_pOwner && !pEvent->text().isEmpty() && !m_pOwner->CheckTyped(pEvent->text()))
             return;
         Guarded([&] { QTextEdit::keyPressEvent(pEvent); });
     }
 
-    void inputMethodEvent(QInputMethodEvent* pEvent) override
+    void Commit(QInputMethodEvent* pEvent) override
     {
-        if (pEvent->commitString().isEmpty() && pEvent->replacementLength() == 0) {
-            QTextEdit::inputMethodEvent(pEvent); // composing only
-            return;
-        }
-        if (!Cp932::CanEncode(pEvent->commitString())) {
-            QInputMethodEvent withoutCommit(pEvent->preeditString(), pEvent->attributes());
-            QTextEdit::inputMethodEvent(&withoutCommit);
-            return;
-        }
         Guarded([&] { QTextEdit::inputMethodEvent(pEvent); });
     }
 
     bool canInsertFromMimeData(const QMimeData* pSource) const override { return pSource->hasText(); }
 
+    // Pasted and dropped text both arrive here. Its line breaks, whichever
+    // bytes they were, become the editor's own, and the editor grows to show
+    // every line pasted.
     void insertFromMimeData(const QMimeData* pSource) override
     {
-        if (!pSource->hasText() || !Cp932::CanEncode(pSource->text()))
+        if (!pSource->hasText())
+            return;
+        std::optional<QString> text(pSource->text());
+        if (m_pOwner)
+            text = m_pOwner->AcceptInserted(*text, m_bDropping);
+        if (!text)
             return;
         QMimeData plain;
-        plain.setText(pSource->text());
-        Guarded([&] { QTextEdit::insertFromMimeData(&plain); });
+        plain.setText(ShownContent(*text));
+        const qreal dBefore = NeededHeight();
+        Guarded([&] { QTextEdit::insertFromMimeData(&plain); }, true);
+        const qreal dMissing = NeededHeight() - std::max(ShownHeight(), dBefore);
+        if (dMissing > 0) {
+            QRect r = geometry();
+            r.setHeight(r.height() + static_cast<int>(std::ceil(dMissing)));
+            setGeometry(r);
+            raise();
+            verticalScrollBar()->setValue(0);
+        }
+    }
+
+    void dropEvent(QDropEvent* pEvent) override
+    {
+        m_bDropping = true;
+        QTextEdit::dropEvent(pEvent);
+        m_bDropping = false;
     }
 
 private:
@@ -250,7 +455,7 @@ private:
     // editor shows (or than it already needed, for a content that was
     // longer than its editor from the start).
     template <class Change>
-    void Guarded(Change change)
+    void Guarded(Change change, bool bMayGrow = false)
     {
         const qreal dBefore = NeededHeight();
         const int nCommandsBefore = document()->availableUndoSteps();
@@ -262,7 +467,8 @@ private:
             FixLineHeights();
             group.endEditBlock();
         }
-        if (document()->availableUndoSteps() > nCommandsBefore && NeededHeight() > std::max(ShownHeight(), dBefore)) {
+        if (!bMayGrow && document()->availableUndoSteps() > nCommandsBefore
+            && NeededHeight() > std::max(ShownHeight(), dBefore)) {
             document()->undo();
             document()->clearUndoRedoStacks(QTextDocument::RedoStack);
             QTextCursor cursor(document());
@@ -289,15 +495,46 @@ private:
 
     qreal NeededHeight() const { return document()->size().height(); }
     qreal ShownHeight() const { return viewport()->height(); }
-};
 
-QString ShownContent(const QString& stored)
-{
-    QString text = stored;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
+    // Follows every change of the text, so that the breaks it did not touch
+    // keep their kinds. Qt may report a wider range than what changed (a
+    // whole edit block, a change of format), so only the part that really
+    // differs counts.
+    void TrackBreaks(int nPos, int nRemoved, int nAdded)
+    {
+        nPos = static_cast<int>(std::min<qsizetype>(nPos, m_strTracked.size()));
+        const qsizetype nOldEnd = std::min<qsizetype>(m_strTracked.size(), qsizetype{nPos} + nRemoved);
+        const int nNewEnd = std::min(document()->characterCount(), nPos + nAdded);
+        QString added;
+        for (int i = nPos; i < nNewEnd; ++i)
+            added += document()->characterAt(i);
+        const QStringView removed = QStringView(m_strTracked).mid(nPos, nOldEnd - nPos);
+        qsizetype nSame = 0;
+        while (nSame < removed.size() && nSame < added.size() && removed[nSame] == added[nSame])
+            ++nSame;
+        qsizetype nSameEnd = 0;
+        while (nSameEnd < removed.size() - nSame && nSameEnd < added.size() - nSame
+               && removed[removed.size() - 1 - nSameEnd] == added[added.size() - 1 - nSameEnd])
+            ++nSameEnd;
+        const auto breaksIn = [](QStringView text) {
+            return static_cast<size_t>(text.count(QChar(QChar::ParagraphSeparator)));
+        };
+        const size_t nFirst = breaksIn(QStringView(m_strTracked).left(nPos + nSame));
+        const size_t nGone = breaksIn(removed.mid(nSame, removed.size() - nSame - nSameEnd));
+        const size_t nNew = breaksIn(QStringView(added).mid(nSame, added.size() - nSame - nSameEnd));
+        if (nFirst <= m_breaks.size()) {
+            const auto at = m_breaks.begin() + static_cast<std::ptrdiff_t>(nFirst);
+            m_breaks.erase(at, at + static_cast<std::ptrdiff_t>(std::min(nGone, m_breaks.size() - nFirst)));
+            m_breaks.insert(m_breaks.begin() + static_cast<std::ptrdiff_t>(nFirst), nNew, BreakKind::CrLf);
+        }
+        m_strTracked.replace(nPos, nOldEnd - nPos, added);
+    }
+
+    bool m_bDropping = false;
+    std::vector<BreakKind> m_breaks;
+    // The text as of the last change, each break a paragraph separator.
+    QString m_strTracked;
+};
 
 template <class TitleAction, class ContentAction>
 void ApplyToControl(QWidget* pControl, TitleAction title, ContentAction content)
@@ -323,17 +560,18 @@ CEntityEdit::CEntityEdit(CVantorelView* pView, const CRect& rect, CEntity* pItem
     const QRect geometry(rect.left, rect.top, std::max(rect.Width(), 1), std::max(rect.Height(), 1));
     if (nKind == 2) {
         m_strOriginal = pItem->GetTitle();
-        m_strShown = Cp932::ToUnicode(m_strOriginal);
+        m_strShown = BreaksToMarks(Cp932::ToUnicode(m_strOriginal));
         auto* pControl = new CTitleControl(this, pParent, m_font);
         pControl->setGeometry(geometry);
         pControl->SetInitialText(m_strShown);
         m_pControl = pControl;
     } else {
         m_strOriginal = pItem->GetContent();
-        m_strShown = ShownContent(Cp932::ToUnicode(m_strOriginal));
+        const QString stored = Cp932::ToUnicode(m_strOriginal);
+        m_strShown = ShownContent(stored);
         auto* pControl = new CContentControl(this, pParent, m_font);
         pControl->setGeometry(geometry);
-        pControl->SetInitialText(m_strShown);
+        pControl->SetInitialText(stored);
         m_pControl = pControl;
     }
     m_pControl->show();
@@ -343,6 +581,7 @@ CEntityEdit::CEntityEdit(CVantorelView* pView, const CRect& rect, CEntity* pItem
 
 CEntityEdit::~CEntityEdit()
 {
+    QObject::disconnect(m_focusWatch);
     if (!m_pControl)
         return;
     if (auto* pTitle = dynamic_cast<CTitleControl*>(m_pControl.data()))
@@ -360,11 +599,17 @@ CString CEntityEdit::GetText() const
         return m_strOriginal;
     QString text;
     ApplyToControl(
-        m_pControl, [&](QLineEdit& e) { text = e.text(); }, [&](QTextEdit& e) { text = e.toPlainText(); });
-    if (text == m_strShown)
+        m_pControl,
+        [&](QLineEdit& e) {
+            if (e.text() != m_strShown)
+                text = MarksToBreaks(e.text());
+        },
+        [&](QTextEdit& e) {
+            if (e.toPlainText() != m_strShown)
+                text = static_cast<CContentControl&>(e).StoredText();
+        });
+    if (text.isNull())
         return m_strOriginal;
-    if (m_nKind == 3)
-        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     CString bytes;
     if (Cp932::FromUnicode(text, bytes))
         return bytes;
@@ -401,7 +646,57 @@ void CEntityEdit::Copy()
 
 void CEntityEdit::Paste()
 {
-    ApplyToControl(m_pControl, [](QLineEdit& e) { e.paste(); }, [](QTextEdit& e) { e.paste(); });
+    ApplyToControl(
+        m_pControl, [&](QLineEdit&) { InsertIntoTitle(QGuiApplication::clipboard()->text(), false); },
+        [](QTextEdit& e) { e.paste(); });
+}
+
+void CEntityEdit::InsertIntoTitle(const QString& text, bool bDrop)
+{
+    auto* pTitle = qobject_cast<QLineEdit*>(m_pControl.data());
+    if (!pTitle || text.isEmpty())
+        return;
+    // Marks copied out of a title stand for its line breaks again.
+    const std::optional<QString> accepted = AcceptInserted(MarksToBreaks(text), bDrop);
+    if (accepted)
+        pTitle->insert(BreaksToMarks(*accepted));
+}
+
+bool CEntityEdit::CheckTyped(const QString& text)
+{
+    const QList<char32_t> refused = Cp932::UnstorableCharacters(text);
+    if (refused.isEmpty())
+        return true;
+    QApplication::beep();
+    // Travels up to the main window's status bar.
+    QStatusTipEvent tip(QStringLiteral("%1 は保存できない文字のため入力できません。").arg(NameCharacters(refused)));
+    QCoreApplication::sendEvent(m_pView, &tip);
+    return false;
+}
+
+std::optional<QString> CEntityEdit::AcceptInserted(const QString& text, bool bDrop)
+{
+    const QList<char32_t> refused = Cp932::UnstorableCharacters(text);
+    if (refused.isEmpty())
+        return text;
+    const QString question =
+        QStringLiteral("%1文字列には、保存できない文字が含まれています:\n%2\n\n"
+                       "これらの文字を「?」(全角など同じ文字の保存できる形があるときはその形) に置き換えて%3か?")
+            .arg(bDrop ? QStringLiteral("ドロップされた") : QStringLiteral("貼り付ける"), NameCharacters(refused),
+                 bDrop ? QStringLiteral("挿入します") : QStringLiteral("貼り付けます"));
+    QPointer<QWidget> pControl = m_pControl;
+    m_bAsking = true;
+    const auto answer = QMessageBox::question(pControl, QGuiApplication::applicationName(), question,
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    // The box runs its own event loop: the edit may have ended meanwhile,
+    // and this object with it.
+    if (!pControl)
+        return std::nullopt;
+    m_bAsking = false;
+    pControl->setFocus(Qt::OtherFocusReason);
+    if (answer != QMessageBox::Yes)
+        return std::nullopt;
+    return Cp932::ReplaceUnstorable(text);
 }
 
 bool CEntityEdit::OnKeyDown(QKeyEvent* pEvent)
@@ -427,4 +722,18 @@ bool CEntityEdit::OnKeyDown(QKeyEvent* pEvent)
 void CEntityEdit::OnKillFocus()
 {
     m_pView->EndEdit();
+}
+
+void CEntityEdit::OnFocusToMenu()
+{
+    if (m_focusWatch)
+        return;
+    m_focusWatch = QObject::connect(qApp, &QApplication::focusChanged, m_pControl, [this](QWidget*, QWidget* pNow) {
+        if (!pNow || qobject_cast<QMenu*>(pNow) || qobject_cast<QMenuBar*>(pNow))
+            return; // still in the menus, or away from the program for now
+        QObject::disconnect(m_focusWatch);
+        m_focusWatch = {};
+        if (pNow != m_pControl)
+            OnKillFocus();
+    });
 }

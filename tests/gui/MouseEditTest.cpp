@@ -11,9 +11,11 @@
 #include "platform/QtDrawContext.h"
 #include "view/FixedDrawContext.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTextEdit>
 #include <QScrollBar>
 #include <QtTest>
@@ -464,8 +466,16 @@ void MouseEditTest::onlyCodePage932GoesIn()
     Compose(pEditor, QString::fromUtf8("ä"), QString::fromUtf8("ä"));
     QCOMPARE(text(), QString::fromUtf8("ab日本"));
 
+    // A paste that cannot be stored asks first; declined, it inserts nothing.
     QGuiApplication::clipboard()->setText(QString::fromUtf8("x€y"));
+    QTimer decline;
+    connect(&decline, &QTimer::timeout, [] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            pBox->button(QMessageBox::No)->click();
+    });
+    decline.start(10);
     w.pView->OnEditPaste();
+    decline.stop();
     QCOMPARE(text(), QString::fromUtf8("ab日本"));
     QGuiApplication::clipboard()->setText(QString::fromUtf8("語"));
     w.pView->OnEditPaste();
