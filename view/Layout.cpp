@@ -56,41 +56,7 @@ CString COutlineView::GetNumberText(CEntity* pItem)
 
 int COutlineView::GetBoxWidth(IDrawContext& dc)
 {
-    return SaturateInt(CLayoutCache::MeasureMetrics(dc, *m_pDoc).nBoxWidth);
-}
-
-CDrawRect COutlineView::DrawItem(IDrawContext& dc, int nLayout, int x, int y, CEntity* pItem, bool bDraw)
-{
-    const CLayoutMetrics m = CLayoutCache::MeasureMetrics(dc, *m_pDoc);
-    const CItemRects rects = m_pCache->ComputeRects(dc, m, nLayout, pItem);
-    if (bDraw)
-        PaintItem(dc, nLayout, pItem, rects, {x, y});
-    return rects.At({x, y});
-}
-
-CDrawRect COutlineView::DrawListItem(IDrawContext& dc, int x, int y, CEntity* pItem, bool bDraw)
-{
-    return DrawItem(dc, 0, x, y, pItem, bDraw);
-}
-
-CDrawRect COutlineView::DrawChartItem(IDrawContext& dc, int x, int y, CEntity* pItem, bool bDraw)
-{
-    return DrawItem(dc, 1, x, y, pItem, bDraw);
-}
-
-CDrawRect COutlineView::LayoutItem(IDrawContext& dc, CEntity* pItem, bool bDraw, int nLayout, int x, int y)
-{
-    nLayout = Layout01(nLayout);
-    if (!bDraw)
-        return m_pCache->Rects(dc, nLayout, pItem).rects.At({x, y});
-    const CDrawRect r = nLayout == 1 ? DrawChartItem(dc, x, y, pItem, true) : DrawListItem(dc, x, y, pItem, true);
-    m_pCache->StoreRects(nLayout, pItem, ToItemRects(r.Offset(-x, -y)));
-    return r;
-}
-
-CDrawRect COutlineView::MeasureItem(IDrawContext& dc, CEntity* pItem)
-{
-    return LayoutItem(dc, pItem, false, m_nLayout, 0, 0);
+    return SaturateInt(CLayoutMetrics::Measure(dc, *m_pDoc).nBoxWidth);
 }
 
 // ---- origins -----------------------------------------------------------------------

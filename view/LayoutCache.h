@@ -1,103 +1,23 @@
 #pragma once
 
+#include "view/Contour.h"
+#include "view/ItemMeasure.h"
 #include "view/OutlineView.h"
+#include "view/WalkTrail.h"
 
 #include <cstdint>
 #include <vector>
 
-// The marker texts "+ ", "- ", "* " and which one an item shows.
-extern const char* const kItemMarkers[3];
-int ItemMarkerIndex(const CEntity* pItem);
+class CChainPass;
 
-// Geometry inside the layout is 64-bit: sums over a million items at a large
-// zoom step leave the 32-bit range. Results leave the layout saturated to
-// 32 bits (CRect, CPoint).
-int SaturateInt(int64_t n);
-
-struct CPoint64
-{
-    int64_t x = 0;
-    int64_t y = 0;
-    CPoint ToPoint() const { return {SaturateInt(x), SaturateInt(y)}; }
-};
-
-struct CRect64
-{
-    int64_t left = 0;
-    int64_t top = 0;
-    int64_t right = 0;
-    int64_t bottom = 0;
-
-    static CRect64 From(const CRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-    CRect ToRect() const { return {SaturateInt(left), SaturateInt(top), SaturateInt(right), SaturateInt(bottom)}; }
-    bool IsEmpty() const { return right <= left || bottom <= top; }
-    int64_t Width() const { return right - left; }
-    int64_t Height() const { return bottom - top; }
-    CRect64 Offset(int64_t dx, int64_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
-    CRect64 Offset(CPoint64 d) const { return Offset(d.x, d.y); }
-    // The same rule as CRect::Union: empty rectangles take no part.
-    static CRect64 Union(const CRect64& a, const CRect64& b);
-};
-
-// The four rectangles of an item laid out at origin (0, 0): number, marker,
-// title, content.
-struct CItemRects
-{
-    CRect rc[4];
-
-    CRect64 Bounds() const;
-    CPoint64 TopCentre() const;
-    CPoint64 BottomCentre() const;
-    CDrawRect At(CPoint64 o) const;
-};
-
-// What one layout pass measures once: the unit extents, the markers, the box
-// width, the document's options, and the widths of the pieces of outline
-// numbers on contexts with additive extents.
-struct CLayoutMetrics
-{
-    CSize unit;
-    CSize empty;
-    CSize marker[3];
-    int64_t nBoxWidth = 0;
-    int64_t nCharsPerLine = 1;
-    bool bNumbers = false;
-    bool bSimpleSpacing = false;
-    bool bAdditive = false;
-    int nDigitWidth[10] = {};
-    int nDotWidth = 0;
-    int nOpenWidth = 0;  // " ("
-    int nCloseWidth = 0; // ")"
-
-    int64_t NumberPieceWidth(int64_t nValue) const;
-    bool operator==(const CLayoutMetrics&) const = default;
-};
-
-// A contour of a chart subtree: one x per level below its root, relative to a
-// moving origin. Stored deepest level first so that a parent adds its own
-// level at the end; merging touches only the levels both sides have and keeps
-// the longer vector, so a whole pass merges in linear time.
-class CContour
-{
-public:
-    int64_t Height() const { return static_cast<int64_t>(m_v.size()) - 1; }
-    int64_t At(int64_t nLevel) const { return m_v[m_v.size() - 1 - static_cast<size_t>(nLevel)] + m_nOffset; }
-    void Shift(int64_t dx) { m_nOffset += dx; }
-    void PushRoot() { m_v.push_back(-m_nOffset); }
-    // Combines other, moved by dx, into this: the minimum or the maximum per
-    // level that both have, the deeper levels of whichever goes deeper.
-    void Merge(CContour&& other, int64_t dx, bool bMin);
-    void Clear()
-    {
-        m_v.clear();
-        m_nOffset = 0;
-    }
-
-private:
-    std::vector<int64_t> m_v;
-    int64_t m_nOffset = 0;
-};
-
+// What a view keeps of its layout between paints and commands. A pass (from
+// one Clear to the next) gives every item it meets a place, in the order it
+// meets them, and keeps there the item's position in the outline (parent,
+// index, depth: enough for outline numbers) and per layout style its
+// rectangles and the offsets of its chain. Rectangles measured in earlier
+// passes are kept by item and reused while what they were measured from stays
+// the same. The chain layout itself is CChainPass (ChainLayout.cpp); the
+// numbers are in OutlineNumbers.cpp.
 class CLayoutCache
 {
 public:
@@ -129,18 +49,11 @@ public:
         CPoint64 posInChain;    // offset from the chain's first item
     };
 
-    static CLayoutMetrics MeasureMetrics(IDrawContext& dc, const CVantorelDoc& doc);
     const CLayoutMetrics& Metrics(IDrawContext& dc);
 
     const CItemInfo& Info(CEntity* pItem);
     CString NumberText(CEntity* pItem);
-    // The rectangles of one item, measured now with the given metrics.
-    CItemRects ComputeRects(IDrawContext& dc, const CLayoutMetrics& m, int nLayout, CEntity* pItem);
-    // The same with the list's number extent already measured.
-    CItemRects ComputeRects(IDrawContext& dc, const CLayoutMetrics& m, int nLayout, CEntity* pItem, CSize number);
-
     const CItemSlot& Rects(IDrawContext& dc, int nLayout, CEntity* pItem);
-    void StoreRects(int nLayout, CEntity* pItem, const CItemRects& rects);
     bool HasRects(const CEntity* pItem) const;
     const CItemSlot& Chain(IDrawContext& dc, int nLayout, CEntity* pItem);
     // Valid after Chain for the item.
@@ -165,9 +78,13 @@ public:
     // Whether the last walk over the whole outline met so many items, and so
     // many of them out of their order in memory, that storing them in tree
     // order would pay.
-    bool ItemsScattered() const;
+    bool ItemsScattered() const { return m_trail.Scattered(); }
 
 private:
+    friend class CChainPass;
+
+    CVantorelDoc& Doc() const { return *m_view.m_pDoc; }
+
     // Where an item's kept records stand in the tables indexed by item: by
     // the bank's serial, so that the tables lie in memory as the items do.
     static size_t KeyOf(const CEntity* pItem) { return pItem->m_nId > 0 ? size_t{pItem->m_nSerial} + 1 : 0; }
@@ -275,38 +192,12 @@ private:
     };
     std::vector<CWalkFrame> m_walkStack; // kept: a deep outline's stack is large
 
-    // In an outline whose items lie in memory out of visible order (made by
-    // edits all over it), a walk would wait on memory at every item. A walk
-    // mostly meets the items in the order the last walk over the whole
-    // outline did, so it asks for the records of the items some steps ahead
-    // in that order while it works on the current one.
-    struct CTrail
-    {
-        struct CStep
-        {
-            NodeId nId;
-            uint32_t nKey;
-            CEntity* pItem; // alive while the bank's storage generation stays
-        };
-        std::vector<CStep> last; // the items the last whole walk met, in order
-        std::vector<CStep> now;
-        size_t nPos = 0;
-        // Steps to an item stored before the last item of its kind met (by
-        // serial): none when the items are stored in tree order.
-        size_t nBackSteps = 0;
-        uint32_t nLastOfKind[2] = {};
-        uint64_t nStorage = 0;   // the bank's storage generation of now
-        bool bLastAlive = false; // last was recorded in this generation
-    };
-    CTrail m_trail;
-    void BeginTrail();
-    // Records the item the walk meets and asks ahead.
-    void StepTrail(int nLayout, CEntity* pItem);
+    CWalkTrail m_trail;
     // The item of an id that a walk over the whole outline visits next.
-    // Where the last such walk visited the same item at this step, the item
-    // is taken from its record, which is read in order, instead of from the
-    // bank's table indexed by id.
-    CEntity* Meet(NodeId id) const;
+    CEntity* Meet(NodeId id) const { return m_trail.Meet(m_view.m_pDoc->m_bank, id); }
+    // Records the item a walk over the whole outline meets, and asks ahead
+    // for the records of the item it will likely meet some steps on.
+    void StepTrail(int nLayout, CEntity* pItem);
     uint32_t m_nMeasuredInPass = 0; // rectangles measured anew this pass
     CWalk m_lastFull;
     bool m_bLastFullValid = false;

@@ -94,15 +94,6 @@ public:
     void OnEndPrinting();
 
     // ---- layout -------------------------------------------------------------
-    CDrawRect LayoutItem(IDrawContext& dc, CEntity* pItem, bool bDraw, int nLayout, int x, int y);
-    CDrawRect DrawListItem(IDrawContext& dc, int x, int y, CEntity* pItem, bool bDraw);
-    CDrawRect DrawChartItem(IDrawContext& dc, int x, int y, CEntity* pItem, bool bDraw);
-    CDrawRect MeasureItem(IDrawContext& dc, CEntity* pItem);
-    CPoint GetFirstChildOrigin(IDrawContext& dc, int x, int y, CEntity* pItem, int nLayout);
-    CPoint GetNextSiblingOrigin(IDrawContext& dc, int x, int y, CEntity* pItem, int nLayout);
-    int GetRowHeight(IDrawContext& dc, int nDepth);
-    CRect LayoutSubtree(IDrawContext& dc, CPoint o, CEntity* pItem, bool bDraw, int nLayout);
-    CRect LayoutChain(IDrawContext& dc, CPoint o, CEntity* pItem, bool bDraw, int nLayout);
     CRect LayoutAll(int nLayout, IDrawContext& dc, CEntity* pTop, bool bDraw);
     CRect GetOutlineBounds();
     CSize GetOutlineSize();
@@ -111,7 +102,6 @@ public:
         bool bFound = false;
         CPoint origin;
     };
-    FoundOrigin FindItemOrigin(IDrawContext& dc, CEntity* pTarget, CEntity* pCurrent, int nLayout, int x, int y);
     CDrawRect FindItemRect(CEntity* pItem, CPoint ptOffset);
     CEntity* ItemFromPoint(CPoint pt, bool bMargin);
     int GetHitZone(CEntity* pItem, CPoint pt); // 0 outside, 1 inside, 2 width grip
@@ -120,15 +110,25 @@ public:
     static const char* GetItemMarker(const CEntity* pItem);
     void DrawFrame(const CRect& rect, IDrawContext& dc);
 
+    // The zoom guard of a paint, for a client area of this size.
+    void ApplyZoomGuard(CSize client);
+
+protected:
+    // ---- layout queries ------------------------------------------------------
+    // The pieces the layout is made of, one item, chain or level at a time;
+    // the view itself lays out whole passes, and the tests check these
+    // against a plain reference.
+    CPoint GetFirstChildOrigin(IDrawContext& dc, int x, int y, CEntity* pItem, int nLayout);
+    CPoint GetNextSiblingOrigin(IDrawContext& dc, int x, int y, CEntity* pItem, int nLayout);
+    int GetRowHeight(IDrawContext& dc, int nDepth);
+    CRect LayoutSubtree(IDrawContext& dc, CPoint o, CEntity* pItem, bool bDraw, int nLayout);
+    CRect LayoutChain(IDrawContext& dc, CPoint o, CEntity* pItem, bool bDraw, int nLayout);
+    FoundOrigin FindItemOrigin(IDrawContext& dc, CEntity* pTarget, CEntity* pCurrent, int nLayout, int x, int y);
     // Chart sibling spacing.
     CPoint GetLastChildOrigin(IDrawContext& dc, CEntity* pItem, int x, int y);
     CPoint GetLeftContour(IDrawContext& dc, CEntity* pItem, int nLevel, int x, int y);
     CPoint GetRightContour(IDrawContext& dc, CEntity* pItem, int nLevel, int x, int y);
 
-    // The zoom guard of a paint, for a client area of this size.
-    void ApplyZoomGuard(CSize client);
-
-protected:
     // ---- the host: the scroll window that shows this view -------------------
     virtual CPoint GetScrollPosition() const = 0;
     virtual CRect GetClientRect() const = 0;
@@ -152,8 +152,6 @@ protected:
 private:
     friend class CLayoutCache;
 
-    // The rectangles of an item measured afresh, painted when bDraw is set.
-    CDrawRect DrawItem(IDrawContext& dc, int nLayout, int x, int y, CEntity* pItem, bool bDraw);
     CRect64 LayoutChain64(IDrawContext& dc, CPoint64 o, CEntity* pItem, bool bDraw, int nLayout);
     // How far LayoutAll moves a chart right so that its leftmost pixel is at 0.
     int64_t ChartShift(IDrawContext& dc, CEntity* pTop);
@@ -164,7 +162,7 @@ private:
     void PaintItem(IDrawContext& dc, int nLayout, CEntity* pItem, const CItemRects& rects, CPoint64 o);
     void PaintConnectors(IDrawContext& dc, CEntity* pItem, CPoint64 o, bool bDocumentPositions);
 
-    // The layout caches of this view: per item (by id) the rectangles, the
+    // The layout caches of this view: per item the rectangles, the
     // bounds of its chain and the offsets of its first child and next
     // sibling, all relative to the item's origin, plus the row heights. A
     // result for another origin is the stored one moved there.

@@ -15,6 +15,16 @@ class CFakeHostView : public COutlineView
 public:
     explicit CFakeHostView(CVantorelDoc* pDoc) : COutlineView(pDoc) {}
 
+    using COutlineView::FindItemOrigin;
+    using COutlineView::GetFirstChildOrigin;
+    using COutlineView::GetLastChildOrigin;
+    using COutlineView::GetLeftContour;
+    using COutlineView::GetNextSiblingOrigin;
+    using COutlineView::GetRightContour;
+    using COutlineView::GetRowHeight;
+    using COutlineView::LayoutChain;
+    using COutlineView::LayoutSubtree;
+
     CPoint GetScrollPosition() const override { return m_ptScroll; }
     CRect GetClientRect() const override { return m_rectClient; }
     void SetScrollSizes(CSize total) override
