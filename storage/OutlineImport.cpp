@@ -174,7 +174,7 @@ void ReplaceByInstance(COutlineBuilder& builder, const CPendingReference& pendin
     CEntityReference* pReference = pending.pItem;
     CEntityInstance* pItem = builder.Bank().NewBlankInstance();
     pItem->m_bSelected = 0;
-    pItem->m_strTitle = builder.Encode(pending.strTitle, pending.nLine);
+    pItem->m_strTitle = builder.Encode(OutlineText::WithCrLf(pending.strTitle), pending.nLine);
     pItem->m_strContent = pReference->m_strContent;
     pItem->InsertAfter(pReference);
     pItem->m_nFirstChild = pReference->m_nFirstChild;
@@ -227,12 +227,13 @@ bool ReadOpml(QIODevice& in, COutlineBuilder& builder, QString& strError)
                     pItem = pReference;
                 } else {
                     CEntityInstance* pInstance = builder.Bank().NewBlankInstance();
-                    pInstance->m_strTitle = builder.Encode(strText, nLine);
+                    pInstance->m_strTitle = builder.Encode(OutlineText::WithCrLf(strText), nLine);
                     if (attributes.hasAttribute(OutlineText::kOpmlIdAttribute))
                         ids.emplace(attributes.value(OutlineText::kOpmlIdAttribute).toString(), pInstance);
                     pItem = pInstance;
                 }
-                pItem->SetContent(builder.Encode(attributes.value(QLatin1StringView("_note")), nLine));
+                pItem->SetContent(
+                    builder.Encode(OutlineText::WithCrLf(attributes.value(QLatin1StringView("_note"))), nLine));
                 builder.Link(pItem, open.size());
                 const bool bShows = !pItem->IsInstance() ? false
                                     : !bHasExpansion     ? true
@@ -354,6 +355,7 @@ private:
         case MD_BLOCK_CODE:
             Finish();
             StartCollect(Collect::Content, Owner());
+            m_bCodeBlock = true;
             break;
         default: // lists, quotes, tables: their text comes in blocks of its own
             Finish();
@@ -430,6 +432,7 @@ private:
     void StartCollect(Collect collect, CEntityInstance* pItem)
     {
         m_collect = collect;
+        m_bCodeBlock = false;
         m_pTarget = pItem;
         m_text.clear();
         m_chunks.clear();
@@ -452,9 +455,13 @@ private:
             const QString trimmed = m_text.trimmed();
             if (trimmed == OutlineText::kMarkdownEmptyTitle || trimmed.isEmpty())
                 return;
+        }
+        // Code and HTML blocks end their last line with a break of their own.
+        if (collect == Collect::Html || m_bCodeBlock) {
             while (m_text.endsWith(u"\r\n"))
                 m_text.chop(2);
         }
+        m_text = OutlineText::WithCrLf(m_text);
         const CString text = Encode();
         CString& content = m_pTarget->m_strContent;
         if (!content.IsEmpty())
@@ -481,6 +488,7 @@ private:
     std::vector<CListItem> m_items;                            // open list items
     CEntityInstance* m_pPreamble = nullptr;
     Collect m_collect = Collect::None;
+    bool m_bCodeBlock = false;
     CEntityInstance* m_pTarget = nullptr;
     QString m_text;
     std::vector<std::pair<qsizetype, const char*>> m_chunks; // where each piece of m_text came from

@@ -90,24 +90,75 @@ QString EscapeMarkdownLine(QStringView line)
     return out;
 }
 
+bool IsSingleByteCharacter(unsigned char c)
+{
+    return c < 0x80 || (c >= 0xa1 && c <= 0xdf);
+}
+
+bool IsTrailByte(unsigned char c)
+{
+    return (c >= 0x40 && c <= 0x7e) || (c >= 0x80 && c <= 0xfc);
+}
+
+// The length of the valid character at bytes[i], 0 when none starts there.
+size_t CharacterLength(std::string_view bytes, size_t i)
+{
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (IsSingleByteCharacter(c))
+        return 1;
+    if (Cp932::IsLeadByte(c) && i + 1 < bytes.size() && IsTrailByte(static_cast<unsigned char>(bytes[i + 1])))
+        return 2;
+    return 0;
+}
+
+// The converter shows some bytes that are no character as U+001A, which a
+// real byte 0x7F also gives: every such byte becomes U+FFFD here instead.
+QString DecodeWithReplacements(std::string_view bytes)
+{
+    QString text;
+    size_t nRun = 0;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const size_t nLength = CharacterLength(bytes, i);
+        if (nLength > 0) {
+            i += nLength;
+            continue;
+        }
+        text += Cp932::ToUnicode(bytes.substr(nRun, i - nRun));
+        text += QChar(QChar::ReplacementCharacter);
+        nRun = ++i;
+    }
+    text += Cp932::ToUnicode(bytes.substr(nRun));
+    return text;
+}
+
 } // namespace
 
 bool ToUnicode(const CString& str, unsigned nFlags, QString& text)
 {
     bool bPlain = true;
-    for (const char c : str.View()) {
-        if (!IsPlainAscii(static_cast<unsigned char>(c))) {
+    bool bValid = true;
+    const std::string_view bytes = str.View();
+    for (size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (!IsPlainAscii(c))
             bPlain = false;
+        const size_t nLength = CharacterLength(bytes, i);
+        if (nLength == 0) {
+            bValid = false;
             break;
         }
+        i += nLength;
     }
-    text = bPlain ? QString::fromLatin1(str.GetString(), static_cast<qsizetype>(str.GetLength()))
-                  : Cp932::ToUnicode(str);
+    if (bPlain)
+        text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    else
+        text = bValid ? Cp932::ToUnicode(str) : DecodeWithReplacements(bytes);
     bool bExact = true;
     for (QChar& c : text) {
         const char16_t u = c.unicode();
         if (u == QChar::ReplacementCharacter) {
-            bExact = false; // code page 932 has no U+FFFD: the bytes were not text
+            bExact = false; // code page 932 has no U+FFFD: the bytes were no character
         } else if ((nFlags & kOneLine) && (u == u'\r' || u == u'\n')) {
             c = u' ';
             bExact = false;
@@ -182,6 +233,20 @@ QString WithLineFeeds(QStringView text)
         out += u'\n';
     });
     out.chop(1);
+    return out;
+}
+
+QString WithCrLf(QStringView text)
+{
+    if (!text.contains(u'\n') && !text.contains(u'\r'))
+        return text.toString();
+    QString out;
+    out.reserve(text.size() + 16);
+    ForEachLine(text, [&out](QStringView line) {
+        out += line;
+        out += u"\r\n";
+    });
+    out.chop(2);
     return out;
 }
 

@@ -62,6 +62,8 @@ void ForEachLine(QStringView text, F f)
 
 // Every line break as LF.
 QString WithLineFeeds(QStringView text);
+// Every line break as CR LF, as the outline stores them.
+QString WithCrLf(QStringView text);
 
 // Whether a line (after its indentation) opens a Markdown heading or list
 // item: "#" to "######", "-", "*", "+", or a number with "." or ")", each
