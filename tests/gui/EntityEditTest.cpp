@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -113,6 +114,8 @@ private slots:
     void typedCharactersWithoutACodeAreRefusedAloud();
     void pasteAsksBeforeReplacing_data();
     void pasteAsksBeforeReplacing();
+    void dropsAskAsPastesDo_data();
+    void dropsAskAsPastesDo();
     void pastedLinesGoIntoAContent_data();
     void pastedLinesGoIntoAContent();
     void contentEditorOpensWhereTheItemIsScrolledTo();
@@ -227,6 +230,42 @@ void EntityEditTest::pasteAsksBeforeReplacing()
     // Full-width yen and the horizontal bar are the same characters in code
     // page 932; the rest has none.
     const QByteArray expected = (agree ? Bytes(Cp("￥1―caf??")) : QByteArray()) + Bytes(Cp("日本")) + (content ? "C" : "T");
+    QCOMPARE(Bytes(content ? pItem->GetContent() : pItem->GetTitle()), expected);
+}
+
+void EntityEditTest::dropsAskAsPastesDo_data()
+{
+    QTest::addColumn<bool>("content");
+    QTest::newRow("title") << false;
+    QTest::newRow("content") << true;
+}
+
+void EntityEditTest::dropsAskAsPastesDo()
+{
+    QFETCH(bool, content);
+    Window w("A s\n", 0);
+    CEntity* pItem = w.Item("A");
+    pItem->SetTitle("T");
+    pItem->SetContent("C");
+    content ? w.EditContent() : w.EditTitle();
+    QWidget* pEditor = content ? static_cast<QWidget*>(w.ContentEditor()) : w.TitleEditor();
+    QVERIFY(pEditor);
+    QWidget* pTarget = content ? w.ContentEditor()->viewport() : pEditor;
+
+    QMimeData mime;
+    mime.setText(QString::fromUtf8("¥é"));
+    const auto pAnswer = AnswerNextBox(QMessageBox::Yes);
+    // At the start of the text, ahead of its first character.
+    // Qt hands a drop only to the widget that took the drag's entry.
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(pTarget, &enter);
+    QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(pTarget, &drop);
+    QVERIFY(pAnswer->bAsked);
+    QVERIFY2(pAnswer->text.contains(QLatin1String("U+00E9")), qPrintable(pAnswer->text));
+    QVERIFY(w.Editing());
+    QTest::keyClick(pEditor, Qt::Key_Escape);
+    const QByteArray expected = Bytes(Cp("￥?")) + (content ? "C" : "T");
     QCOMPARE(Bytes(content ? pItem->GetContent() : pItem->GetTitle()), expected);
 }
 
