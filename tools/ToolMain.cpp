@@ -1,4 +1,5 @@
 #include "tools/ToolCommands.h"
+#include "tools/PictureCommand.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,8 @@ const CToolCommand s_commands[] = {
     {"new", "FILE", "write the document File New makes", &RunNew},
     {"convert", "IN OUT", "read any version and save it as version 2", &RunConvert},
     {"layout", "FILE [OPTIONS]", "print the rectangles of every visible item as JSON (see README)", &RunLayout},
-    {"export", "FILE --to FORMAT OUT", "write the outline as text, markdown, opml or html (see README)", &RunExport},
+    {"export", "FILE --to FORMAT OUT", "write the outline as text, markdown, opml, html, svg or png (see README)",
+     &RunExportWithPictures},
     {"import", "IN OUT [--from FORMAT]", "read text, markdown or opml into a new document", &RunImport},
 };
 
