@@ -144,7 +144,17 @@ void CMainFrame::UpdateTitle()
     QString title = StringTable::Load(IDR_MAINFRAME);
     if (CChildFrame* pFrame = GetActiveFrame(); pFrame && pFrame->GetView())
         title += QStringLiteral(" - ") + pFrame->windowTitle();
+    m_strCaption = title;
     setWindowTitle(title);
+}
+
+void CMainFrame::changeEvent(QEvent* pEvent)
+{
+    // A maximised document window writes "<caption> - [<its title>]" into
+    // ours, and again whenever ours changes; the caption is only ever ours.
+    if (pEvent->type() == QEvent::WindowTitleChange && !m_strCaption.isEmpty() && windowTitle() != m_strCaption)
+        setWindowTitle(m_strCaption);
+    QMainWindow::changeEvent(pEvent);
 }
 
 void CMainFrame::UpdateCommandUI()

@@ -65,6 +65,7 @@ public:
 
 protected:
     bool event(QEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
@@ -110,4 +111,6 @@ private:
     QLabel* m_pIndicators[3] = {};
     QTimer* m_pUpdateTimer = nullptr;
     QTimer* m_pIndicatorTimer = nullptr;
+    // The caption UpdateTitle composed; it stays whatever Qt writes.
+    QString m_strCaption;
 };

@@ -47,13 +47,28 @@ void CPrintService::Preview(CVantorelView& view, QWidget* pParent)
         SetPreviewPages(pPreview->viewMode() == QPrintPreviewWidget::FacingPagesView ? 2 : 1);
 }
 
-bool CPrintService::PrintDirect(CVantorelView& view, QString& strError)
+QPrinterInfo CPrintService::FindPrinter(const QString& strPrinter, QString& strError)
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        strError = QStringLiteral("No default printer is installed.");
-        return false;
+    if (strPrinter.isEmpty()) {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull())
+            strError = QStringLiteral("No default printer is installed.");
+        return info;
     }
+    // The print system's names ignore case, so the shell's may too.
+    for (const QString& name : QPrinterInfo::availablePrinterNames()) {
+        if (name.compare(strPrinter, Qt::CaseInsensitive) == 0)
+            return QPrinterInfo::printerInfo(name);
+    }
+    strError = QStringLiteral("There is no printer named \"%1\".").arg(strPrinter);
+    return {};
+}
+
+bool CPrintService::PrintDirect(CVantorelView& view, const QString& strPrinter, QString& strError)
+{
+    const QPrinterInfo info = FindPrinter(strPrinter, strError);
+    if (info.isNull())
+        return false;
     QPrinter printer(info, QPrinter::HighResolution);
     if (!view.PrintOutline(printer)) {
         strError = QStringLiteral("Failed to print on %1.").arg(info.printerName());

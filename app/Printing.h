@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPrinterInfo>
 #include <QString>
 
 #include <memory>
@@ -25,9 +26,12 @@ public:
     bool Print(CVantorelView& view, QWidget* pParent);
     void Preview(CVantorelView& view, QWidget* pParent);
 
-    // The default printer, without a dialog; false with strError set when
-    // there is none or it fails.
-    static bool PrintDirect(CVantorelView& view, QString& strError);
+    // The named printer (empty: the default one), without a dialog; false
+    // with strError set when there is none or it fails.
+    static bool PrintDirect(CVantorelView& view, const QString& strPrinter, QString& strError);
+    // The printer of that name, the default one for an empty name; null with
+    // strError set when there is none.
+    static QPrinterInfo FindPrinter(const QString& strPrinter, QString& strError);
     static bool PrintToPdf(CVantorelView& view, const QString& strPdfPath, QString& strError);
 
 private:

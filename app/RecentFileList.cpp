@@ -55,7 +55,15 @@ QString CRecentFileList::GetMenuText(int nIndex) const
 {
     QString name = AbbreviateName(m_paths.value(nIndex), kMaxDisplayLength, QDir::currentPath());
     name.replace(u'&', QStringLiteral("&&"));
-    return QStringLiteral("&%1 %2").arg(nIndex + 1).arg(name);
+    // Only the digits 1 to 9, then the 0 of 10, can be typed as mnemonics.
+    QString number;
+    if (nIndex < 9)
+        number = QStringLiteral("&%1").arg(nIndex + 1);
+    else if (nIndex == 9)
+        number = QStringLiteral("1&0");
+    else
+        number = QString::number(nIndex + 1);
+    return number + u' ' + name;
 }
 
 QString CRecentFileList::AbbreviateName(const QString& strPath, int nMax, const QString& strCurrentDir)

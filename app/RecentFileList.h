@@ -17,8 +17,9 @@ public:
     void Remove(int nIndex);
     const QStringList& GetPaths() const { return m_paths; }
 
-    // The text of entry nIndex in the File menu: "&1 " and the path
-    // shortened to 30 characters, ampersands doubled.
+    // The text of entry nIndex in the File menu: its number with a mnemonic
+    // ("&1" to "&9", "1&0", then none) and the path shortened to 30
+    // characters, ampersands doubled.
     QString GetMenuText(int nIndex) const;
 
     // "/.../dir/file.vtl": the root, an ellipsis and as many trailing parts

@@ -1,28 +1,39 @@
 #include "app/UserPrompts.h"
 
+#include "app/CommandIds.h"
 #include "app/StringTable.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <memory>
+
 using StringTable::DocString;
 
 QString DocumentFileFilter()
 {
-    return StringTable::GetDocString(DocString::FilterName) + QStringLiteral(";;All Files (*)");
+    return StringTable::GetDocString(DocString::FilterName) + QStringLiteral(";;すべてのファイル (*)");
+}
+
+QMessageBox* CreateSavePrompt(QWidget* pParent, const QString& strDocName)
+{
+    auto* pBox = new QMessageBox(QMessageBox::Question, StringTable::Load(AFX_IDS_APP_TITLE),
+                                 QStringLiteral("%1 への変更を保存しますか?").arg(strDocName),
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, pParent);
+    pBox->setDefaultButton(QMessageBox::Yes);
+    pBox->setEscapeButton(QMessageBox::Cancel);
+    return pBox;
 }
 
 void CDialogPrompts::ShowError(const QString& strText)
 {
-    QMessageBox::warning(m_pParent, StringTable::Load(57344), strText);
+    QMessageBox::warning(m_pParent, StringTable::Load(AFX_IDS_APP_TITLE), strText);
 }
 
 IUserPrompts::SaveAnswer CDialogPrompts::AskToSave(const QString& strDocName)
 {
-    const auto button = QMessageBox::warning(m_pParent, StringTable::Load(57344),
-                                             QStringLiteral("Save changes to %1?").arg(strDocName),
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                             QMessageBox::Yes);
+    const std::unique_ptr<QMessageBox> pBox(CreateSavePrompt(m_pParent, strDocName));
+    const int button = pBox->exec();
     if (button == QMessageBox::Yes)
         return SaveAnswer::Save;
     return button == QMessageBox::No ? SaveAnswer::Discard : SaveAnswer::Cancel;
@@ -30,7 +41,7 @@ IUserPrompts::SaveAnswer CDialogPrompts::AskToSave(const QString& strDocName)
 
 QString CDialogPrompts::GetOpenFileName()
 {
-    QFileDialog dialog(m_pParent, QStringLiteral("Open"), QString(), DocumentFileFilter());
+    QFileDialog dialog(m_pParent, QStringLiteral("開く"), QString(), DocumentFileFilter());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -40,7 +51,7 @@ QString CDialogPrompts::GetOpenFileName()
 
 QString CDialogPrompts::GetSaveFileName(const QString& strProposed)
 {
-    QFileDialog dialog(m_pParent, QStringLiteral("Save As"), strProposed, DocumentFileFilter());
+    QFileDialog dialog(m_pParent, QStringLiteral("名前を付けて保存"), strProposed, DocumentFileFilter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // Without a suffix typed, the file gets the document extension.

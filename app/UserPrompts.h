@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 // The questions and messages the shell puts to the user. Behind an interface
@@ -14,7 +15,7 @@ public:
     virtual ~IUserPrompts() = default;
     // An error in a message box with the warning icon.
     virtual void ShowError(const QString& strText) = 0;
-    // "Save changes to <name>?" with Yes, No and Cancel.
+    // "<name> への変更を保存しますか?" with Yes, No and Cancel.
     virtual SaveAnswer AskToSave(const QString& strDocName) = 0;
     // Empty when the user cancels.
     virtual QString GetOpenFileName() = 0;
@@ -37,3 +38,5 @@ private:
 
 // The filter of the open and save dialogs, from the document string.
 QString DocumentFileFilter();
+// The question put before a modified document is closed; the caller runs it.
+QMessageBox* CreateSavePrompt(QWidget* pParent, const QString& strDocName);

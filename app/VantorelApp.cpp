@@ -11,6 +11,10 @@
 #include "model/VantorelDoc.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPrinterInfo>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -25,9 +29,22 @@ CVantorelApp::CVantorelApp(int& argc, char** argv) : QApplication(argc, argv)
     InitResources();
     setApplicationName(StringTable::Load(57344));
     setOrganizationName(SettingsOrganization());
-    setApplicationVersion(QStringLiteral("0.11"));
+    setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
     setDesktopFileName(QStringLiteral("vantorel"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/vantorel.png")));
+    InstallJapaneseTranslations();
+}
+
+bool CVantorelApp::InstallJapaneseTranslations()
+{
+    // The program speaks Japanese on every desktop, and so must Qt's own
+    // dialogs and buttons.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    auto pTranslator = std::make_unique<QTranslator>(this);
+    if (!pTranslator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installTranslator(pTranslator.release());
+    return true;
 }
 
 CVantorelApp::~CVantorelApp() = default;
@@ -36,8 +53,13 @@ bool CVantorelApp::InitInstance(const QStringList& args)
 {
     const CCommandLineInfo info = ParseCommandLine(args);
     if (info.action == CCommandLineInfo::Action::Invalid) {
-        std::fprintf(stderr, "vantorel: %s\n", qPrintable(info.strError));
+        std::fprintf(stderr, "vantorel: %s\nTry 'vantorel --help' for more information.\n",
+                     qPrintable(info.strError));
         m_nExitCode = 2;
+        return false;
+    }
+    if (RunsWithoutWindows(info.action)) {
+        m_nExitCode = RunWithoutWindows(info);
         return false;
     }
 
@@ -49,11 +71,12 @@ bool CVantorelApp::InitInstance(const QStringList& args)
 
     switch (info.action) {
     case CCommandLineInfo::Action::FilePrint:
-        m_nExitCode = PrintFromCommandLine(info.files.constFirst(), QString()) ? 0 : 1;
-        return false;
+    case CCommandLineInfo::Action::FilePrintTo:
     case CCommandLineInfo::Action::PrintToPdf:
-        m_nExitCode = PrintFromCommandLine(info.files.constFirst(), info.strPdfPath) ? 0 : 1;
+        m_nExitCode = PrintFromCommandLine(info) ? 0 : 1;
         return false;
+    case CCommandLineInfo::Action::FileNothing:
+        break;
     case CCommandLineInfo::Action::FileOpen:
         for (const QString& file : info.files) {
             if (!m_pMainFrame->GetDocManager().OpenDocumentFile(file)) {
@@ -74,12 +97,19 @@ bool CVantorelApp::InitInstance(const QStringList& args)
     return true;
 }
 
-bool CVantorelApp::PrintFromCommandLine(const QString& strFile, const QString& strPdfPath)
+bool CVantorelApp::PrintFromCommandLine(const CCommandLineInfo& info)
 {
     QString strError;
-    std::unique_ptr<CVantorelDoc> pDoc = m_pMainFrame->GetDocManager().LoadDocument(strFile, strError);
+    // An unknown printer is a mistake on the command line: no box for it.
+    if (info.action == CCommandLineInfo::Action::FilePrintTo
+        && CPrintService::FindPrinter(info.strPrinter, strError).isNull()) {
+        std::fprintf(stderr, "vantorel: %s\n", qPrintable(strError));
+        return false;
+    }
+    const bool bToPdf = info.action == CCommandLineInfo::Action::PrintToPdf;
+    std::unique_ptr<CVantorelDoc> pDoc = m_pMainFrame->GetDocManager().LoadDocument(info.files.constFirst(), strError);
     if (!pDoc) {
-        if (strPdfPath.isEmpty())
+        if (!bToPdf)
             m_pMainFrame->GetPrompts().ShowError(strError);
         std::fprintf(stderr, "vantorel: %s\n", qPrintable(strError));
         return false;
@@ -89,8 +119,8 @@ bool CVantorelApp::PrintFromCommandLine(const QString& strFile, const QString& s
     {
         CVantorelView view(pDoc.get());
         view.OnInitialUpdate();
-        bOk = strPdfPath.isEmpty() ? CPrintService::PrintDirect(view, strError)
-                                   : CPrintService::PrintToPdf(view, strPdfPath, strError);
+        bOk = bToPdf ? CPrintService::PrintToPdf(view, info.strPdfPath, strError)
+                     : CPrintService::PrintDirect(view, info.strPrinter, strError);
     }
     if (!bOk)
         std::fprintf(stderr, "vantorel: %s\n", qPrintable(strError));

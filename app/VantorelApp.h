@@ -5,6 +5,7 @@
 #include <memory>
 
 class CMainFrame;
+struct CCommandLineInfo;
 
 // The application: settings under the program's key, the main window, and
 // the command line carried out at start-up.
@@ -24,8 +25,12 @@ public:
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
+    // Qt's Japanese texts for its dialogs, whatever the desktop's language;
+    // false when they are not installed.
+    bool InstallJapaneseTranslations();
+
 private:
-    bool PrintFromCommandLine(const QString& strFile, const QString& strPdfPath);
+    bool PrintFromCommandLine(const CCommandLineInfo& info);
 
     std::unique_ptr<CMainFrame> m_pMainFrame;
     int m_nExitCode = 0;

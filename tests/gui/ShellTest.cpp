@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "app/Printing.h"
 #include "app/RecentFileList.h"
+#include "app/Registration.h"
 #include "app/Settings.h"
 #include "app/StringTable.h"
 #include "app/UserPrompts.h"
@@ -18,18 +19,29 @@
 #include "storage/DocumentFile.h"
 #include "TestOutline.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -129,6 +141,14 @@ private slots:
     void abbreviatedNames();
     void commandLine_data();
     void commandLine();
+    void switchesThatStartWithoutADocument();
+    void printToAnUnknownPrinterFails();
+    void execArguments_data();
+    void execArguments();
+    void registerAndUnregister();
+    void captionOfAMaximisedWindow();
+    void qtDialogsSpeakJapanese();
+    void savePrompt();
     void homePageOnlyOpensWebAddresses_data();
     void homePageOnlyOpensWebAddresses();
     void printToPdfGivesOnePage();
@@ -513,6 +533,12 @@ void ShellTest::recentFileList()
     QCOMPARE(texts.mid(5, 3), (QStringList{"&1 /data/a&&b.vtl", "&2 /data/f10.vtl", "&3 /data/f19.vtl"}));
     QVERIFY(!texts.contains(QStringLiteral("最近使ったファイル [off]")));
     QCOMPARE(texts.size(), 9 + 16 - 1);
+    // A mnemonic is one key: 1 to 9, then the 0 of 10, then none.
+    QStringList numbers;
+    for (const QString& text : texts.mid(5, 16))
+        numbers << text.section(u' ', 0, 0);
+    QCOMPARE(numbers, (QStringList{"&1", "&2", "&3", "&4", "&5", "&6", "&7", "&8", "&9", "1&0", "11", "12", "13", "14",
+                                   "15", "16"}));
 }
 
 void ShellTest::recentFileThatFailsIsDropped()
@@ -566,20 +592,44 @@ void ShellTest::commandLine_data()
     QTest::addColumn<int>("action");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("pdf");
-    QTest::newRow("nothing") << QStringList{} << int(Action::FileNew) << QStringList{} << "";
-    QTest::newRow("a file") << QStringList{"a.vtl"} << int(Action::FileOpen) << QStringList{"a.vtl"} << "";
-    QTest::newRow("an absolute path") << QStringList{"/p/a.vtl"} << int(Action::FileOpen)
-                                      << QStringList{"/p/a.vtl"} << "";
-    QTest::newRow("/p") << QStringList{"/p", "a.vtl"} << int(Action::FilePrint) << QStringList{"a.vtl"} << "";
-    QTest::newRow("-P") << QStringList{"-P", "a.vtl"} << int(Action::FilePrint) << QStringList{"a.vtl"} << "";
-    QTest::newRow("/p without a file") << QStringList{"/p"} << int(Action::Invalid) << QStringList{} << "";
-    QTest::newRow("print to pdf") << QStringList{"--print-to-pdf", "a.vtl", "o.pdf"} << int(Action::PrintToPdf)
-                                  << QStringList{"a.vtl"} << "o.pdf";
-    QTest::newRow("print to pdf without output") << QStringList{"--print-to-pdf", "a.vtl"} << int(Action::Invalid)
-                                                 << QStringList{} << "";
-    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << int(Action::Invalid) << QStringList{} << "";
-    QTest::newRow("a file named like an option") << QStringList{"--", "-x.vtl"} << int(Action::FileOpen)
-                                                 << QStringList{"-x.vtl"} << "";
+    QTest::addColumn<QString>("printer");
+    auto row = [](const char* name, const QStringList& args, Action action, const QStringList& files = {},
+                  const QString& pdf = {}, const QString& printer = {}) {
+        QTest::newRow(name) << args << int(action) << files << pdf << printer;
+    };
+    row("nothing", {}, Action::FileNew);
+    row("a file", {"a.vtl"}, Action::FileOpen, {"a.vtl"});
+    row("an absolute path", {"/p/a.vtl"}, Action::FileOpen, {"/p/a.vtl"});
+    row("a path named almost like a switch", {"/Registered"}, Action::FileOpen, {"/Registered"});
+    row("a path ending in a switch name", {"/home/register"}, Action::FileOpen, {"/home/register"});
+    row("/p", {"/p", "a.vtl"}, Action::FilePrint, {"a.vtl"});
+    row("-P", {"-P", "a.vtl"}, Action::FilePrint, {"a.vtl"});
+    row("/p without a file", {"/p"}, Action::Invalid);
+    row("/p with two files", {"b.vtl", "/p", "a.vtl"}, Action::Invalid);
+    row("/pt", {"/pt", "a.vtl", "Office Laser"}, Action::FilePrintTo, {"a.vtl"}, {}, "Office Laser");
+    row("--PT", {"--PT", "/d/a.vtl", "lp"}, Action::FilePrintTo, {"/d/a.vtl"}, {}, "lp");
+    row("/pt without a printer", {"/pt", "a.vtl"}, Action::Invalid);
+    row("print to pdf", {"--print-to-pdf", "a.vtl", "o.pdf"}, Action::PrintToPdf, {"a.vtl"}, "o.pdf");
+    row("print to pdf without output", {"--print-to-pdf", "a.vtl"}, Action::Invalid);
+    row("/Register", {"/Register"}, Action::Register);
+    row("/REGSERVER", {"/REGSERVER"}, Action::Register);
+    row("--register", {"--register"}, Action::Register);
+    row("/Unregister", {"/Unregister"}, Action::Unregister);
+    row("-unregserver", {"-unregserver"}, Action::Unregister);
+    row("/Register with a file", {"/Register", "a.vtl"}, Action::Invalid);
+    row("/Register and /Unregister", {"/Register", "/Unregister"}, Action::Invalid);
+    row("/p and /Register", {"/p", "a.vtl", "/Register"}, Action::Invalid);
+    row("/Embedding", {"/Embedding"}, Action::FileNothing);
+    row("-automation", {"-automation"}, Action::FileNothing);
+    row("/DDE", {"/DDE"}, Action::FileNothing);
+    row("/Embedding /Automation", {"/Embedding", "/Automation"}, Action::FileNothing);
+    row("/dde with a file", {"/dde", "a.vtl"}, Action::FileOpen, {"a.vtl"});
+    row("--help", {"--help"}, Action::ShowHelp);
+    row("-h after a file", {"a.vtl", "-h"}, Action::ShowHelp);
+    row("--version", {"--Version"}, Action::ShowVersion);
+    row("--version after a bad switch", {"/p", "a.vtl", "/version"}, Action::ShowVersion);
+    row("unknown option", {"--frobnicate"}, Action::Invalid);
+    row("a file named like an option", {"--", "-x.vtl", "/Register"}, Action::FileOpen, {"-x.vtl", "/Register"});
 }
 
 void ShellTest::commandLine()
@@ -588,14 +638,117 @@ void ShellTest::commandLine()
     QFETCH(int, action);
     QFETCH(QStringList, files);
     QFETCH(QString, pdf);
+    QFETCH(QString, printer);
     const CCommandLineInfo info = ParseCommandLine(args);
     QCOMPARE(int(info.action), action);
     if (info.action != CCommandLineInfo::Action::Invalid) {
         QCOMPARE(info.files, files);
         QCOMPARE(info.strPdfPath, pdf);
+        QCOMPARE(info.strPrinter, printer);
     } else {
         QVERIFY(!info.strError.isEmpty());
     }
+}
+
+void ShellTest::switchesThatStartWithoutADocument()
+{
+    auto* pApp = static_cast<CVantorelApp*>(qApp);
+    for (const char* pszSwitch : {"/Embedding", "-AUTOMATION", "/dde"}) {
+        QVERIFY2(pApp->InitInstance({QString::fromLatin1(pszSwitch)}), pszSwitch);
+        CMainFrame* pFrame = pApp->GetMainFrame();
+        QVERIFY(pFrame->isVisible());
+        QVERIFY(pFrame->GetDocManager().GetDocuments().empty());
+        QCOMPARE(pFrame->windowTitle(), QStringLiteral("Vantorel"));
+    }
+    // Help and version end the program at once, successfully.
+    for (const char* pszSwitch : {"--help", "--version"}) {
+        QVERIFY(!pApp->InitInstance({QString::fromLatin1(pszSwitch)}));
+        QCOMPARE(pApp->ExitCode(), 0);
+    }
+    QVERIFY(CommandLineHelp().contains(QStringLiteral("/pt FILE PRINTER")));
+    QCOMPARE(CommandLineVersion(), QStringLiteral("vantorel (Vantorel) %1\n").arg(QCoreApplication::applicationVersion()));
+}
+
+void ShellTest::printToAnUnknownPrinterFails()
+{
+    auto doc = std::make_unique<CVantorelDoc>();
+    doc->OnNewDocument();
+    const QString path = m_dir.filePath(QStringLiteral("printto.vtl"));
+    QVERIFY(WriteDocumentFileForTest(*doc, path));
+    auto* pApp = static_cast<CVantorelApp*>(qApp);
+    QVERIFY(!pApp->InitInstance({QStringLiteral("/pt"), path, QStringLiteral("No Such Printer 7")}));
+    QCOMPARE(pApp->ExitCode(), 1);
+    QVERIFY(pApp->GetMainFrame()->GetDocManager().GetDocuments().empty());
+    QVERIFY(!pApp->GetMainFrame()->isVisible());
+    QString strError;
+    QVERIFY(CPrintService::FindPrinter(QStringLiteral("No Such Printer 7"), strError).isNull());
+    QVERIFY(strError.contains(QStringLiteral("No Such Printer 7")));
+}
+
+void ShellTest::execArguments_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("exec");
+    QTest::newRow("plain") << "/usr/bin/vantorel" << "/usr/bin/vantorel";
+    QTest::newRow("space") << "/opt/my apps/vantorel" << "\"/opt/my apps/vantorel\"";
+    QTest::newRow("dollar and quote") << "/a$b/\"v\"" << "\"/a\\\\$b/\\\\\"v\\\\\"\"";
+    QTest::newRow("backslash") << "/a\\b/v" << "\"/a\\\\\\\\b/v\"";
+    QTest::newRow("percent") << "/100%/v" << "/100%%/v";
+}
+
+void ShellTest::execArguments()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, exec);
+    QCOMPARE(QuoteExecArgument(program), exec);
+}
+
+void ShellTest::registerAndUnregister()
+{
+    const QString home = m_dir.filePath(QStringLiteral("data home"));
+    const QString program = QStringLiteral("/opt/my apps/vantorel");
+    QStringList report;
+    QString strError;
+    QVERIFY2(RegisterForUser(home, program, report, strError), qPrintable(strError));
+    const QStringList files{"applications/vantorel.desktop",
+                            "mime/packages/vantorel.xml",
+                            "icons/hicolor/16x16/apps/vantorel.png",
+                            "icons/hicolor/32x32/apps/vantorel.png",
+                            "icons/hicolor/48x48/apps/vantorel.png",
+                            "icons/hicolor/256x256/apps/vantorel.png",
+                            "icons/hicolor/32x32/mimetypes/application-x-vantorel.png"};
+    for (const QString& file : files) {
+        const QString path = QDir(home).filePath(file);
+        QVERIFY2(QFileInfo(path).size() > 0, qPrintable(file));
+        QVERIFY2(report.contains(QStringLiteral("installed ") + path), qPrintable(report.join(u'\n')));
+    }
+    QFile desktop(QDir(home).filePath(files[0]));
+    QVERIFY(desktop.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(desktop.readAll()).split(u'\n');
+    QVERIFY2(lines.contains(QStringLiteral("Exec=\"/opt/my apps/vantorel\" %F")), qPrintable(lines.join(u'\n')));
+    QVERIFY(lines.contains(QStringLiteral("MimeType=application/x-vantorel;")));
+    if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty()) {
+        QFile globs(QDir(home).filePath(QStringLiteral("mime/globs2")));
+        QVERIFY(globs.open(QIODevice::ReadOnly));
+        QVERIFY(globs.readAll().contains("application/x-vantorel:*.vtl"));
+    }
+
+    // Registering again replaces the files; removing takes every one away.
+    QVERIFY(RegisterForUser(home, program, report, strError));
+    report.clear();
+    QVERIFY2(UnregisterForUser(home, report, strError), qPrintable(strError));
+    for (const QString& file : files) {
+        QVERIFY2(!QFileInfo::exists(QDir(home).filePath(file)), qPrintable(file));
+        QVERIFY(report.contains(QStringLiteral("removed ") + QDir(home).filePath(file)));
+    }
+    report.clear();
+    QVERIFY(UnregisterForUser(home, report, strError));
+    QCOMPARE(report.size(), 1);
+
+    // A data home that cannot hold folders is an error, not a silent success.
+    const QString blocked = WriteFile(QStringLiteral("blocked"), "a file, not a folder");
+    QVERIFY(!RegisterForUser(blocked, program, report, strError));
+    QVERIFY(!strError.isEmpty());
 }
 
 void ShellTest::homePageOnlyOpensWebAddresses_data()
@@ -655,6 +808,100 @@ void ShellTest::printFromTheCommandLine()
                                  m_dir.filePath(QStringLiteral("none.pdf"))}));
     QCOMPARE(pApp->ExitCode(), 1);
     QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("none.pdf"))));
+}
+
+void ShellTest::captionOfAMaximisedWindow()
+{
+    CMainFrame& frame = MakeFrame(false);
+    auto doc = std::make_unique<CVantorelDoc>();
+    doc->OnNewDocument();
+    const QString path = m_dir.filePath(QStringLiteral("long.vtl"));
+    QVERIFY(WriteDocumentFileForTest(*doc, path));
+    QVERIFY(frame.GetDocManager().OpenDocumentFile(path));
+    CChildFrame* pLong = frame.GetActiveFrame();
+    pLong->showMaximized();
+    QVERIFY(pLong->isMaximized());
+    // Qt moves the window's buttons into the menu bar, the case in which it
+    // also writes the window's title into the caption.
+    QTRY_VERIFY(frame.menuBar()->cornerWidget(Qt::TopRightCorner)
+                && frame.menuBar()->cornerWidget(Qt::TopRightCorner)->isVisible());
+    const QString caption = QStringLiteral("Vantorel - long.vtl");
+    QTRY_COMPARE(frame.windowTitle(), caption);
+    QCOMPARE(frame.windowHandle()->title(), caption);
+
+    // Another window comes up maximised; the caption follows the active one.
+    frame.GetDocManager().OnFileNew();
+    QTRY_COMPARE(frame.windowTitle(), QStringLiteral("Vantorel - Vantorel1"));
+    QVERIFY(frame.GetActiveFrame()->isMaximized());
+    frame.GetMdiArea()->setActiveSubWindow(pLong);
+    QTRY_COMPARE(frame.windowTitle(), caption);
+    QCOMPARE(frame.windowHandle()->title(), caption);
+    pLong->showNormal();
+    QTRY_COMPARE(frame.windowTitle(), caption);
+    frame.GetDocManager().CloseAllDocuments();
+    QTRY_COMPARE(frame.windowTitle(), QStringLiteral("Vantorel"));
+}
+
+void ShellTest::qtDialogsSpeakJapanese()
+{
+    auto isJapanese = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000; });
+    };
+    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("x"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    for (QAbstractButton* pButton : box.buttons())
+        QVERIFY2(isJapanese(pButton->text()), qPrintable(pButton->text()));
+
+    QFileDialog files(nullptr, QStringLiteral("開く"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.show();
+    for (const char* pszLabel : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+        const auto* pLabel = files.findChild<QLabel*>(QString::fromLatin1(pszLabel));
+        QVERIFY2(pLabel && isJapanese(pLabel->text()), pszLabel);
+    }
+    const auto* pButtons = files.findChild<QDialogButtonBox*>();
+    QVERIFY(pButtons);
+    for (QAbstractButton* pButton : pButtons->buttons())
+        QVERIFY2(isJapanese(pButton->text()), qPrintable(pButton->text()));
+
+    QPrinter printer;
+    QPageSetupDialog setup(&printer);
+    QVERIFY2(isJapanese(setup.windowTitle()), qPrintable(setup.windowTitle()));
+    QPrintPreviewDialog preview(&printer);
+    QStringList previewTexts;
+    for (const QAction* pAction : preview.findChildren<QAction*>())
+        if (!pAction->text().isEmpty() && !isJapanese(pAction->text()))
+            previewTexts << pAction->text();
+    QVERIFY2(previewTexts.isEmpty(), qPrintable(previewTexts.join(u',')));
+}
+
+void ShellTest::savePrompt()
+{
+    CMainFrame& frame = MakeFrame(false);
+    CDialogPrompts prompts(&frame);
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    bool bYesIsDefault = false;
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, &answer, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox)
+            return;
+        answer.stop();
+        text = pBox->text();
+        icon = pBox->icon();
+        buttons = pBox->standardButtons();
+        bYesIsDefault = pBox->defaultButton() == pBox->button(QMessageBox::Yes);
+        pBox->button(QMessageBox::No)->click();
+    });
+    answer.start();
+    QCOMPARE(prompts.AskToSave(QStringLiteral("Vantorel1")), IUserPrompts::SaveAnswer::Discard);
+    QCOMPARE(text, QStringLiteral("Vantorel1 への変更を保存しますか?"));
+    QCOMPARE(icon, QMessageBox::Question);
+    QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QVERIFY(bYesIsDefault);
 }
 
 int main(int argc, char* argv[])

@@ -155,4 +155,20 @@ TEST_F(Tool, WrongArgumentsShowTheUsage)
     }
 }
 
+TEST_F(Tool, HelpAndVersionGoToStandardOutput)
+{
+    for (const char* pszHelp : {"--help", "-h"}) {
+        const CToolRun run = RunTool({QString::fromLatin1(pszHelp)});
+        EXPECT_EQ(run.nStatus, 0) << pszHelp;
+        EXPECT_EQ(run.err, "");
+        // Every command is listed, with the options themselves.
+        for (const char* pszText : {"  dump ", "  new ", "  convert ", "  layout ", "--help", "--version"})
+            EXPECT_NE(run.out.find(pszText), std::string::npos) << pszText;
+    }
+    const CToolRun run = RunTool({QStringLiteral("--version")});
+    EXPECT_EQ(run.nStatus, 0);
+    EXPECT_EQ(run.out, "vantorel-tool (Vantorel) " VANTOREL_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+}
+
 } // namespace
