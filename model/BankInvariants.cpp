@@ -37,12 +37,11 @@ std::string CheckBankInvariants(const CTreeNodeRootWithBank& bank)
     for (const CEntityInstance& item : bank.m_mapInstances)
         if (auto err = checkKey(item); !err.empty())
             return err;
-    for (const CEntityReference& item : bank.m_mapReferences) {
+    // A reference copy may hold children (a file can link them there); it
+    // only never shows them.
+    for (const CEntityReference& item : bank.m_mapReferences)
         if (auto err = checkKey(item); !err.empty())
             return err;
-        if (item.m_nFirstChild != kNoNode)
-            return Fault("a reference copy has children", item.m_nId);
-    }
 
     auto validLink = [&](NodeId id) { return id == kNoNode || bank.LookupEntity(id) != nullptr; };
     // Walk every child list once; each item may appear in at most one.

@@ -154,9 +154,10 @@ bool ReadItemRecord(CArchive& ar, CTreeNodeRootWithBank& bank, int nVersion, CIt
 // as the first child of its parent, else in front of the top-level items.
 // NOTE: an anchor that cannot take the item leaves it unlinked, as a missing
 // one does: a previous sibling that is itself not linked anywhere (it would
-// give an unlinked item a sibling), a parent that is a reference copy (only
-// instances have children), and the item itself (a record may name its own
-// file id). So whatever a file says, the tree stays well formed.
+// give an unlinked item a sibling) and the item itself (a record may name its
+// own file id). So whatever a file says, the tree stays well formed. A
+// reference copy does take children: it never shows them, but they belong to
+// the outline and are saved again.
 void LinkLoadedItem(CTreeNodeRootWithBank& bank, const CIdTable& table, const CItemRecord& record)
 {
     CEntity* pItem = record.pItem;
@@ -166,7 +167,7 @@ void LinkLoadedItem(CTreeNodeRootWithBank& bank, const CIdTable& table, const CI
             pItem->InsertAfter(pAnchor);
     } else if (record.nParent != kNoNode) {
         CEntity* pParent = table.Find(record.nParent);
-        if (pParent && pParent != pItem && pParent->IsInstance())
+        if (pParent && pParent != pItem)
             pItem->LinkAsFirstChild(pParent);
     } else {
         pItem->LinkAsFirstChild(&bank);

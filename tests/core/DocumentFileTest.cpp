@@ -168,7 +168,7 @@ std::vector<LoadCase> MakeLoadCases()
          "layout 1 numbering 0 width 20 next 5\n1 A/ s\n", 2},
         {"AReferenceCopyAsParent",
          CFileBytes(2).Instance(1, 0, 0, "A").Reference(2, 1, 0, 1, "r").Instance(3, 0, 2, "C").Instance(4, 3, 0, "D").End(),
-         "layout 1 numbering 0 width 20 next 5\n1 A/ s\n2 @1 A/r\n", 2},
+         "layout 1 numbering 0 width 20 next 5\n1 A/ s\n2 @1 A/r\n 3 C/\n 4 D/\n", 2},
         {"AnItemAsItsOwnParent", CFileBytes(2).Instance(1, 0, 0, "A").Instance(2, 0, 2, "B").End(),
          "layout 1 numbering 0 width 20 next 3\n1 A/ s\n", 2},
         {"AnItemAsItsOwnPreviousSibling", CFileBytes(2).Instance(1, 0, 0, "A").Instance(2, 2, 0, "B").End(),
@@ -222,6 +222,27 @@ std::vector<LoadCase> MakeLoadCases()
 
 INSTANTIATE_TEST_SUITE_P(Files, DocumentLoad, testing::ValuesIn(MakeLoadCases()),
                          [](const testing::TestParamInfo<LoadCase>& info) { return info.param.pszName; });
+
+// Items under a reference copy are never shown, but they are part of the
+// outline: a save writes them back exactly where the file had them.
+TEST(DocumentFile, ItemsUnderAReferenceCopySaveBackUnchanged)
+{
+    const QByteArray file = CFileBytes(2)
+                                .Instance(1, 0, 0, "A")
+                                .Reference(2, 1, 0, 1, "r")
+                                .Instance(3, 0, 2, "C", "c", 0)
+                                .Instance(4, 0, 3, "D")
+                                .Reference(5, 3, 2, 3, "e")
+                                .Instance(6, 0, 5, "F")
+                                .Instance(7, 2, 0, "G")
+                                .End();
+    CVantorelDoc doc;
+    QString strError;
+    ASSERT_TRUE(ReadDocumentBytes(doc, file, strError)) << strError.toStdString();
+    EXPECT_EQ(DescribeDocument(doc), "layout 1 numbering 0 width 20 next 8\n1 A/ s\n2 @1 A/r\n 3 C/c -\n  4 D/\n"
+                                     " 5 @3 C/e\n  6 F/\n7 G/\n");
+    EXPECT_EQ(WriteDocumentBytes(doc).toHex(' '), file.toHex(' '));
+}
 
 // ---- files of every version, kept in tests/data ----------------------------------
 
