@@ -42,10 +42,12 @@ bool CViewCommands::OnKeyDown(unsigned nChar, bool bCtrl, bool bShift)
     auto it = map.find(nChar);
     if (it == map.end())
         return false;
-    CUndoManager scope(m_pDoc);
-    (this->*(it->second))();
-    RefreshLayout();
-    m_pDoc->SetModifiedFlag(true);
+    RunGuarded([this, command = it->second] {
+        CUndoManager scope(m_pDoc);
+        (this->*command)();
+        RefreshLayout();
+        m_pDoc->SetModifiedFlag(true);
+    });
     return true;
 }
 

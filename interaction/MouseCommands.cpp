@@ -26,18 +26,42 @@ bool CViewCommands::IsInBranch(const CEntity* pItem, const CEntity* pBranch)
     return false;
 }
 
+CViewCommands::CPressHit CViewCommands::HitTestPress(CPoint point)
+{
+    CPressHit hit;
+    hit.ptDoc = ToDocument(point, GetScrollPosition());
+    if (CEntity* pItem = ItemFromPoint(hit.ptDoc, false)) {
+        hit.nItem = pItem->m_nId;
+        hit.nZone = GetHitZone(pItem, hit.ptDoc);
+    }
+    return hit;
+}
+
 void CViewCommands::OnLButtonDown(CPoint point)
 {
-    const CPoint ptDoc = ToDocument(point, GetScrollPosition());
+    OnLButtonDownHit(HitTestPress(point));
+}
+
+void CViewCommands::OnLButtonDownHit(const CPressHit& hit)
+{
+    RunGuarded([this, &hit] { PressOn(hit); });
+    InvalidateAllViews(false);
+    StartDragTimer();
+}
+
+void CViewCommands::PressOn(const CPressHit& hit)
+{
     // A drop frame left from a drag in chart layout must not show up in a
     // later drag in list layout, which never sets it.
     m_bShowDropFrame = false;
-    // Mouse selection is always single; a plain click is no undo step.
-    if (CEntity* pItem = ItemFromPoint(ptDoc, false)) {
+    // Mouse selection is always single; a plain click is no undo step. The
+    // hit is by id: ending an open edit may have laid the outline out anew.
+    if (hit.nItem != kNoNode && m_pDoc->GetEntity(hit.nItem)) {
+        // Found again after DeselectAll, whose end of an edit is a command.
         DeselectAll();
-        pItem->m_bSelected = 1;
-        m_ptDragStart = ptDoc;
-        m_nDragMode = GetHitZone(pItem, ptDoc);
+        m_pDoc->GetEntity(hit.nItem)->m_bSelected = 1;
+        m_ptDragStart = hit.ptDoc;
+        m_nDragMode = hit.nZone;
         if (m_nDragMode == 2) {
             ShowWidthCursor();
             m_bShowDragFrame = false;
@@ -46,18 +70,22 @@ void CViewCommands::OnLButtonDown(CPoint point)
         m_nDragMode = 0;
         m_bShowDragFrame = false;
     }
+}
+
+void CViewCommands::EndDragWithoutDrop()
+{
+    m_bShowDragFrame = false;
+    StopDragTimer();
+    m_nDragMode = 0;
+    ShowArrowCursor();
     InvalidateAllViews(false);
-    StartDragTimer();
 }
 
 void CViewCommands::OnTimer()
 {
     // A button released outside the window ends the drag here, without a drop.
     if (!IsLeftButtonDown()) {
-        m_bShowDragFrame = false;
-        StopDragTimer();
-        m_nDragMode = 0;
-        ShowArrowCursor();
+        EndDragWithoutDrop();
         return;
     }
     CEntity* pCur = GetCurrentItem();
@@ -110,21 +138,23 @@ void CViewCommands::OnTimer()
 void CViewCommands::OnLButtonUp(CPoint point)
 {
     m_bShowDragFrame = false;
-    if (m_nDragMode == 1) {
-        if (m_nLayout == 1)
-            DropInChart(point);
-        else
-            DropInList(point);
-        InvalidateAllViews(true);
-    } else if (m_nDragMode == 2) {
-        const int d = point.x + GetScrollPosition().x - m_ptDragStart.x;
-        std::unique_ptr<IDrawContext> pDC = CreateMeasuringContext();
-        CZoomFont font(*pDC, m_nZoom);
-        const long long nPixels = static_cast<long long>(GetBoxWidth(*pDC)) + 2LL * d;
-        SetBoxWidth(static_cast<int>(std::clamp<long long>(nPixels, INT_MIN, INT_MAX)), *pDC);
-        RefreshLayout();
-        InvalidateAllViews(true);
-    }
+    RunGuarded([this, point] {
+        if (m_nDragMode == 1) {
+            if (m_nLayout == 1)
+                DropInChart(point);
+            else
+                DropInList(point);
+            InvalidateAllViews(true);
+        } else if (m_nDragMode == 2) {
+            const int d = point.x + GetScrollPosition().x - m_ptDragStart.x;
+            std::unique_ptr<IDrawContext> pDC = CreateMeasuringContext();
+            CZoomFont font(*pDC, m_nZoom);
+            const long long nPixels = static_cast<long long>(GetBoxWidth(*pDC)) + 2LL * d;
+            SetBoxWidth(static_cast<int>(std::clamp<long long>(nPixels, INT_MIN, INT_MAX)), *pDC);
+            RefreshLayout();
+            InvalidateAllViews(true);
+        }
+    });
     StopDragTimer();
     m_nDragMode = 0;
     ShowArrowCursor();
@@ -208,6 +238,12 @@ void CViewCommands::DropInChart(CPoint ptClient)
 
 void CViewCommands::OnLButtonDblClk(CPoint point)
 {
+    RunGuarded([this, point] { DoubleClick(point); });
+    StopDragTimer();
+}
+
+void CViewCommands::DoubleClick(CPoint point)
+{
     CUndoManager scope(m_pDoc);
     const CPoint ptDoc = ToDocument(point, GetScrollPosition());
     if (CEntity* pItem = ItemFromPoint(ptDoc, false)) {
@@ -234,5 +270,4 @@ void CViewCommands::OnLButtonDblClk(CPoint point)
     }
     RefreshLayout();
     m_pDoc->SetModifiedFlag(true);
-    StopDragTimer();
 }

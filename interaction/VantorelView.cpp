@@ -3,7 +3,9 @@
 #include "interaction/EntityEdit.h"
 #include "platform/QtDrawContext.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -20,6 +22,7 @@ CVantorelView::CVantorelView(CVantorelDoc* pDoc, QWidget* pParent) : QAbstractSc
     setFrameShape(QFrame::NoFrame);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    qApp->installEventFilter(this);
 }
 
 CVantorelView::~CVantorelView()
@@ -80,6 +83,11 @@ std::unique_ptr<IDrawContext> CVantorelView::CreateMeasuringContext()
     return std::make_unique<CQtDrawContext>(viewport());
 }
 
+void CVantorelView::ShowCommandMessage(const QString& strText)
+{
+    QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), strText);
+}
+
 // ---- events --------------------------------------------------------------------
 
 void CVantorelView::paintEvent(QPaintEvent* pEvent)
@@ -137,7 +145,11 @@ void CVantorelView::mousePressEvent(QMouseEvent* pEvent)
         return;
     }
     if (pEvent->button() == Qt::LeftButton) {
-        OnLButtonDown({pEvent->position().toPoint().x(), pEvent->position().toPoint().y()});
+        std::optional<CPressHit> pending = std::exchange(m_pendingPress, std::nullopt);
+        if (pending && m_nPendingPressTime == pEvent->timestamp())
+            OnLButtonDownHit(*pending);
+        else
+            OnLButtonDown({pEvent->position().toPoint().x(), pEvent->position().toPoint().y()});
         pEvent->accept();
         return;
     }

@@ -6,6 +6,7 @@
 #include <QBasicTimer>
 
 #include <memory>
+#include <optional>
 
 class CEntityEdit;
 class QPrinter;
@@ -42,6 +43,8 @@ protected:
     std::unique_ptr<IDrawContext> CreateMeasuringContext() override;
     // The program's find dialog (VantorelViewFind.cpp).
     bool AskFindText(CString& strFind) override;
+    // A warning box over this window.
+    void ShowCommandMessage(const QString& strText) override;
 
     // ---- events ------------------------------------------------------------
     void paintEvent(QPaintEvent* pEvent) override;
@@ -51,6 +54,8 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    // Sees the presses of the window system before Qt moves the focus.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void timerEvent(QTimerEvent* pEvent) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -68,6 +73,13 @@ protected:
 
 private:
     void UpdateScrollBars();
+    // Whether a point on the screen shows this view's own surface (not the
+    // editor, a scroll bar or another window over it).
+    bool ShowsSurfaceAt(const QPoint& ptGlobal) const;
+    // A press that came while the editor was open, hit-tested before the
+    // focus moved: the focus loss ends the edit and lays the outline out
+    // anew, and the click means what the user saw.
+    bool FilterPressWhileEditing(QMouseEvent* pEvent);
     // Has the document store its items in tree order, when no command is
     // under way; else tries again later.
     void TidyItemStorage();
@@ -79,5 +91,9 @@ private:
     CSize m_sizeTotal;
     std::unique_ptr<CEntityEdit> m_pEdit;
     QBasicTimer m_timerDrag;
+    // The hit of the press that FilterPressWhileEditing saw last, and that
+    // press's time stamp.
+    std::optional<CPressHit> m_pendingPress;
+    quint64 m_nPendingPressTime = 0;
     QBasicTimer m_timerTidy;
 };

@@ -1,5 +1,9 @@
 #include "interaction/ViewCommands.h"
 
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -29,7 +33,43 @@ CEntity* ResolveClipboard(const CVantorelDoc& doc, const std::list<NodeId>& clip
     return pInstance ? pItem : nullptr;
 }
 
+// How many items Duplicate makes of pItem: its whole branch, where a
+// reference copy stands for itself alone.
+size_t CountCopiedItems(const CVantorelDoc& doc, const CEntity* pItem)
+{
+    if (!pItem->IsInstance())
+        return 1;
+    size_t nItems = 1;
+    std::vector<NodeId> pending{pItem->m_nFirstChild};
+    while (!pending.empty()) {
+        const CEntity* pChild = doc.GetEntity(pending.back());
+        pending.pop_back();
+        if (!pChild)
+            continue;
+        ++nItems;
+        pending.push_back(pChild->m_nNext);
+        if (pChild->IsInstance())
+            pending.push_back(pChild->m_nFirstChild);
+    }
+    return nItems;
+}
+
 } // namespace
+
+size_t CViewCommands::GetAvailableMemory() const
+{
+    // What the system can give without swapping, as it reports it; where it
+    // does not, no paste is refused and running out is still handled.
+    std::ifstream meminfo("/proc/meminfo");
+    std::string strKey;
+    size_t nKilobytes = 0;
+    while (meminfo >> strKey >> nKilobytes) {
+        if (strKey == "MemAvailable:")
+            return nKilobytes > SIZE_MAX / 1024 ? SIZE_MAX : nKilobytes * 1024;
+        meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return SIZE_MAX;
+}
 
 void CViewCommands::OnEditCopy()
 {
@@ -118,6 +158,11 @@ void CViewCommands::OnEditCut()
         SendToEditor(EditorCommand::Cut);
         return;
     }
+    RunGuarded([this] { CutSelection(); });
+}
+
+void CViewCommands::CutSelection()
+{
     CEntityList selection;
     GetSelection(selection);
     if (selection.empty())
@@ -165,6 +210,11 @@ void CViewCommands::OnEditPaste()
         SendToEditor(EditorCommand::Paste);
         return;
     }
+    RunGuarded([this] { PasteClipboard(); });
+}
+
+void CViewCommands::PasteClipboard()
+{
     // Resolved before the undo scope opens, so a clipboard that names nothing
     // pastable leaves the history and the modified flag as they were.
     CEntityInstance* pInstance = nullptr;
@@ -172,9 +222,23 @@ void CViewCommands::OnEditPaste()
     CEntity* pAnchor = GetCurrentItem();
     if (!pItem || !pAnchor)
         return;
+    const bool bCopy = IsAttached(*m_pDoc, pInstance);
+    if (bCopy) {
+        // Pasting a branch into itself doubles it each time; asked for more
+        // than the memory holds, the copy would only fail half-way.
+        const size_t nItems = CountCopiedItems(*m_pDoc, pItem);
+        const size_t nLimit = GetAvailableMemory() / kBytesPerItem;
+        if (nItems > nLimit) {
+            ShowCommandMessage(QStringLiteral("貼り付けると項目が %1 個増えますが、空きメモリで扱えるのは約 %2 個までです。"
+                                              "貼り付けを中止しました。")
+                                   .arg(nItems)
+                                   .arg(nLimit));
+            return;
+        }
+    }
 
     CUndoManager scope(m_pDoc);
-    CEntity* pPasted = IsAttached(*m_pDoc, pInstance) ? pItem->Duplicate() : pInstance;
+    CEntity* pPasted = bCopy ? pItem->Duplicate() : pInstance;
     pPasted->InsertVisiblyAfter(pAnchor);
     DeselectAll();
     pPasted->m_bSelected = 1;

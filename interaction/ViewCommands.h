@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <new>
 #include <unordered_set>
 
 // The commands of one outline window without the window: what the menus,
@@ -70,7 +71,20 @@ public:
     void EndEdit() override;
 
     // ---- mouse (client coordinates) ---------------------------------------------
+    // What a press at a point meets on the layout as it stands: the item by
+    // id, the point in document coordinates and the hit zone.
+    struct CPressHit
+    {
+        NodeId nItem = kNoNode;
+        CPoint ptDoc;
+        int nZone = 0;
+    };
+    CPressHit HitTestPress(CPoint point);
     void OnLButtonDown(CPoint point);
+    // A press hit-tested earlier, on the layout the user saw then.
+    void OnLButtonDownHit(const CPressHit& hit);
+    // The button went up where the view does not hear it.
+    void EndDragWithoutDrop();
     void OnLButtonDblClk(CPoint point);
     void OnLButtonUp(CPoint point);
     void OnTimer();
@@ -104,7 +118,34 @@ protected:
     virtual bool IsLeftButtonDown() const { return false; }
     virtual void ShowArrowCursor() {}
 
+    // Tells the user why a command did nothing, and waits until it is read.
+    virtual void ShowCommandMessage(const QString& /*strText*/) {}
+    // The memory the system can still give the program, in bytes; the paste
+    // refuses copies that would not fit. SIZE_MAX when it cannot be told.
+    virtual size_t GetAvailableMemory() const;
+
+    // How much memory one more item costs, with its share of the undo
+    // history and of the window's layout (README: "Memory").
+    static constexpr size_t kBytesPerItem = 512;
+
 private:
+    // Runs one command so that running out of memory ends only that command:
+    // its undo scope has already put the document back as it was.
+    template <class Command>
+    void RunGuarded(Command command)
+    {
+        try {
+            command();
+        } catch (const std::bad_alloc&) {
+            RecoverFromOutOfMemory();
+        }
+    }
+    void RecoverFromOutOfMemory();
+    void CutSelection();
+    void PasteClipboard();
+    void DoubleClick(CPoint point);
+    void PressOn(const CPressHit& hit);
+
     void OpenEditorOn(CEntity* pItem, int nKind);
     // True when pItem is pBranch or lies below it, folded or not.
     static bool IsInBranch(const CEntity* pItem, const CEntity* pBranch);

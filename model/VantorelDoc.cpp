@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 CVantorelDoc::~CVantorelDoc()
 {
@@ -62,11 +63,43 @@ const CBankSnapshot* CVantorelDoc::GetSharingBase() const
     return nullptr;
 }
 
-void CVantorelDoc::PushUndoSnapshot()
+std::optional<CBankSnapshot> CVantorelDoc::PushUndoSnapshot()
 {
     m_listUndo.push_front(CBankSnapshot::Take(m_bank, GetSharingBase()));
-    while (m_listUndo.size() > kMaxUndo)
+    std::optional<CBankSnapshot> dropped;
+    while (m_listUndo.size() > kMaxUndo) {
+        dropped = std::move(m_listUndo.back());
         m_listUndo.pop_back();
+    }
+    return dropped;
+}
+
+void CVantorelDoc::RollBackCommand(bool bWasModified, std::optional<CBankSnapshot> dropped) noexcept
+{
+    if (m_listUndo.empty())
+        return;
+    // Against an empty base every item is written back and the newer ones
+    // are dropped, which allocates nothing; a rebuild happens only for a bank
+    // that was emptied and filled again, never inside a command.
+    try {
+        const CBankSnapshot nothingShared;
+        m_listUndo.front().RestoreInto(m_bank, &nothingShared);
+    } catch (...) {
+    }
+    m_listUndo.pop_front();
+    try {
+        if (dropped)
+            m_listUndo.push_back(std::move(*dropped));
+    } catch (...) {
+        // The oldest step is lost; the document itself is whole.
+    }
+    // Written directly: the state is the one the user already had, so there
+    // is no finished change to tell anyone about, only stale layouts.
+    m_bModified = bWasModified;
+    try {
+        NotifyObservers([](CDocumentObserver& observer) { observer.DocumentModifiedFlagWritten(); });
+    } catch (...) {
+    }
 }
 
 void CVantorelDoc::Undo()
@@ -106,11 +139,18 @@ bool CVantorelDoc::StoreItemsInTreeOrder()
 
 int CUndoManager::s_nDepth = 0;
 
-CUndoManager::CUndoManager(CVantorelDoc* pDoc) : m_pDoc(pDoc)
+CUndoManager::CUndoManager(CVantorelDoc* pDoc) : m_pDoc(pDoc), m_nUncaught(std::uncaught_exceptions())
 {
     if (s_nDepth == 0) {
-        m_pDoc->PushUndoSnapshot();
-        m_pDoc->SetModifiedFlag(false);
+        m_bWasModified = m_pDoc->IsModified();
+        m_dropped = m_pDoc->PushUndoSnapshot();
+        try {
+            m_pDoc->SetModifiedFlag(false);
+        } catch (...) {
+            // No destructor runs for a scope that never opened.
+            m_pDoc->RollBackCommand(m_bWasModified, std::move(m_dropped));
+            throw;
+        }
     }
     ++s_nDepth;
 }
@@ -118,6 +158,10 @@ CUndoManager::CUndoManager(CVantorelDoc* pDoc) : m_pDoc(pDoc)
 CUndoManager::~CUndoManager()
 {
     --s_nDepth;
+    if (s_nDepth == 0 && std::uncaught_exceptions() > m_nUncaught) {
+        m_pDoc->RollBackCommand(m_bWasModified, std::move(m_dropped));
+        return;
+    }
     if (s_nDepth == 0) {
         if (m_pDoc->IsModified()) {
             m_pDoc->m_listRedo.clear();

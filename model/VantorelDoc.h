@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <array>
 #include <deque>
+#include <optional>
 #include <vector>
 
 class CArchive;
@@ -83,7 +86,13 @@ public:
     void GetVisibleSelection(CEntityList& list) const;
     void DeselectVisible();
 
-    void PushUndoSnapshot();
+    // Gives back the oldest snapshot when the list was full and dropped it.
+    std::optional<CBankSnapshot> PushUndoSnapshot();
+    // Puts back the bank, the undo list and the modified flag as they were
+    // before the command whose snapshot is the newest undo step: that command
+    // failed half-way. Needs no memory beyond what the failed command held,
+    // which it frees.
+    void RollBackCommand(bool bWasModified, std::optional<CBankSnapshot> dropped) noexcept;
     // Requires a non-empty undo list.
     void Undo();
     bool CanUndo() const { return !m_listUndo.empty(); }
@@ -110,13 +119,26 @@ private:
     void NotifyChangeCompleted();
     // The snapshot the next one is taken against, so they share blocks.
     const CBankSnapshot* GetSharingBase() const;
-    // Tells every observer; one may remove itself meanwhile.
+    // Tells every observer; one may remove itself meanwhile, so the list is
+    // copied first. A document has a few windows: the copy stays on the
+    // stack, and telling needs no memory when a command has run out of it
+    // (an undo scope tells as it closes, where nothing may throw).
     template <class Tell>
     void NotifyObservers(Tell tell) const
     {
-        const std::vector<CDocumentObserver*> observers = m_observers;
-        for (CDocumentObserver* pObserver : observers)
-            tell(*pObserver);
+        constexpr size_t kOnStack = 16;
+        std::array<CDocumentObserver*, kOnStack> onStack;
+        std::vector<CDocumentObserver*> onHeap;
+        CDocumentObserver* const* pFirst = onStack.data();
+        const size_t nCount = m_observers.size();
+        if (nCount <= kOnStack) {
+            std::copy(m_observers.begin(), m_observers.end(), onStack.begin());
+        } else {
+            onHeap = m_observers;
+            pFirst = onHeap.data();
+        }
+        for (size_t i = 0; i < nCount; ++i)
+            tell(*pFirst[i]);
     }
 
     bool m_bModified = false;
@@ -127,7 +149,8 @@ private:
 
 // The scope of one user command. The outermost scope snapshots the bank and
 // clears the modified flag; when it closes, the snapshot stays as an undo
-// step only if the command marked the document modified.
+// step only if the command marked the document modified. A command that an
+// exception ends (it ran out of memory) leaves the document as it was.
 class CUndoManager
 {
 public:
@@ -139,4 +162,9 @@ public:
     CVantorelDoc* m_pDoc;
     // Nesting depth of all scopes of the process.
     static int s_nDepth;
+
+private:
+    int m_nUncaught;
+    bool m_bWasModified = false;
+    std::optional<CBankSnapshot> m_dropped;
 };
