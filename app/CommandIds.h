@@ -4,6 +4,10 @@
 // string table (status prompt and tooltip) and name the actions.
 enum CommandId : int {
     ID_HOME_PAGE = 32771,
+    // The outline in and out in other programs' formats.
+    ID_FILE_EXPORT = 32830,
+    ID_FILE_IMPORT = 32831,
+    ID_EDIT_PASTE_TEXT = 32832,
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
     ID_FILE_CLOSE = 57602,

@@ -79,6 +79,11 @@ CVantorelDoc* CDocManager::OnFileNew()
     auto pDoc = std::make_unique<CVantorelDoc>();
     if (!pDoc->OnNewDocument())
         return nullptr;
+    return AddUntitledDocument(std::move(pDoc));
+}
+
+CVantorelDoc* CDocManager::AddUntitledDocument(std::unique_ptr<CVantorelDoc> pDoc)
+{
     pDoc->SetTitle(StringTable::GetDocString(DocString::DocName) + QString::number(++m_nUntitledCount));
     CVantorelDoc* pResult = AddDocument(std::move(pDoc));
     CreateNewFrame(pResult);

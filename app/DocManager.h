@@ -26,6 +26,9 @@ public:
 
     // File New: a document with its first item, named Vantorel1, 2, ...
     CVantorelDoc* OnFileNew();
+    // A document read some other way (an import) in a window, named as a
+    // new one is.
+    CVantorelDoc* AddUntitledDocument(std::unique_ptr<CVantorelDoc> pDoc);
     // File Open: asks for a file.
     void OnFileOpen();
     // Opens strPath in a window, or brings forward the window already showing

@@ -3,6 +3,7 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/DocManager.h"
+#include "app/ExportImport.h"
 #include "app/LockKeys.h"
 #include "app/Printing.h"
 #include "app/StringTable.h"
@@ -167,6 +168,10 @@ void CMainFrame::UpdateCommandUI()
                    ID_EDIT_COPY, ID_HOME_PAGE, ID_WINDOW_NEW, ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE,
                    ID_WINDOW_TILE_HORZ, ID_NEXT_PANE, ID_PREV_PANE})
         GetAction(id)->setEnabled(bDoc);
+    // Paste as text is enabled without asking the clipboard, which may take
+    // another program's time; with nothing to read it does nothing.
+    GetAction(ID_FILE_EXPORT)->setEnabled(bDoc);
+    GetAction(ID_EDIT_PASTE_TEXT)->setEnabled(bDoc);
     GetAction(ID_EDIT_UNDO)->setEnabled(bDoc && pView->OnUpdateEditUndo());
     GetAction(ID_EDIT_PASTE)->setEnabled(bDoc && pView->OnUpdateEditPaste());
     GetAction(ID_VIEW_TOOLBAR)->setChecked(m_pToolBar->isVisibleTo(this));
@@ -280,7 +285,11 @@ void CMainFrame::dropEvent(QDropEvent* pEvent)
 void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls)
 {
     for (const QUrl& url : urls) {
-        if (url.isLocalFile())
+        if (!url.isLocalFile())
+            continue;
+        if (CExchangeCommands::IsImportFileName(url.toLocalFile()))
+            GetExchange().ImportFile(url.toLocalFile());
+        else
             m_pDocManager->OpenDocumentFile(url.toLocalFile());
     }
 }

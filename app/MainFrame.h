@@ -12,6 +12,7 @@
 
 class CChildFrame;
 class CDocManager;
+class CExchangeCommands;
 class CPrintService;
 class CVantorelDoc;
 class CVantorelView;
@@ -41,6 +42,8 @@ public:
     QAction* GetAction(int nId) const;
     CDocManager& GetDocManager() const { return *m_pDocManager; }
     CPrintService& GetPrintService() const { return *m_pPrint; }
+    // Export, import, dropped files to import and paste as text (ExportImport.cpp).
+    CExchangeCommands& GetExchange();
     CRecentFileList& GetRecentFiles() { return m_recentFiles; }
     QMdiArea* GetMdiArea() const { return m_pMdiArea; }
     CChildFrame* GetActiveFrame() const;
@@ -57,8 +60,8 @@ public:
     void UpdateCommandUI();
     // The command of an accelerator (exact modifiers), or 0.
     int CommandOfKey(QKeyCombination key) const;
-    // Files dropped on the window open as with File > Open; other addresses
-    // are ignored.
+    // Files dropped on the window open as with File > Open, text, Markdown
+    // and OPML files as with File > Import; other addresses are ignored.
     void OpenDroppedFiles(const QList<QUrl>& urls);
     // Runs a command if it is enabled; true if it ran.
     bool RunCommand(int nId);
@@ -96,6 +99,7 @@ private:
     QMdiArea* m_pMdiArea = nullptr;
     std::unique_ptr<CDocManager> m_pDocManager;
     std::unique_ptr<CPrintService> m_pPrint;
+    std::unique_ptr<CExchangeCommands> m_pExchange;
     std::map<int, QAction*> m_actions;
     std::vector<std::pair<QKeyCombination, int>> m_accelerators;
     // The two menu bars' menus; the bar shows one set at a time.

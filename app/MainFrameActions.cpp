@@ -36,6 +36,8 @@ void CMainFrame::CreateActions()
     AddAction(ID_FILE_SAVE, QStringLiteral("上書き保存\tCtrl+S(&S)"))
         ->setIcon(QIcon(QStringLiteral(":/toolbar/save.png")));
     AddAction(ID_FILE_SAVE_AS, QStringLiteral("名前を付けて保存(&A)..."));
+    AddAction(ID_FILE_EXPORT, QStringLiteral("エクスポート(&E)..."));
+    AddAction(ID_FILE_IMPORT, QStringLiteral("インポート(&I)..."));
     AddAction(ID_FILE_PRINT, QStringLiteral("印刷...\tCtrl+P(&P)"))->setIcon(QIcon(QStringLiteral(":/toolbar/print.png")));
     AddAction(ID_FILE_PRINT_PREVIEW, QStringLiteral("印刷プレビュー(&V)"));
     AddAction(ID_FILE_PRINT_SETUP, QStringLiteral("プリンタの設定(&R)..."));
@@ -47,6 +49,7 @@ void CMainFrame::CreateActions()
     AddAction(ID_EDIT_COPY, QStringLiteral("コピー\tCtrl+C(&C)"))->setIcon(QIcon(QStringLiteral(":/toolbar/copy.png")));
     AddAction(ID_EDIT_PASTE, QStringLiteral("貼り付け\tCtrl+V(&P)"))
         ->setIcon(QIcon(QStringLiteral(":/toolbar/paste.png")));
+    AddAction(ID_EDIT_PASTE_TEXT, QStringLiteral("テキストとして貼り付け(&L)"));
     AddAction(ID_VIEW_TOOLBAR, QStringLiteral("ツール バー(&T)"))->setCheckable(true);
     AddAction(ID_VIEW_STATUS_BAR, QStringLiteral("ステータス バー(&S)"))->setCheckable(true);
     AddAction(ID_WINDOW_NEW, QStringLiteral("新しいウィンドウを開く(&N)"));
@@ -101,6 +104,7 @@ void CMainFrame::BuildMenus()
     QMenu* pFile = menu(QStringLiteral("ファイル(&F)"));
     pFile->addAction(GetAction(ID_FILE_NEW));
     pFile->addAction(GetAction(ID_FILE_OPEN));
+    pFile->addAction(GetAction(ID_FILE_IMPORT));
     pFile->addSeparator();
     pFile->addAction(GetAction(ID_FILE_PRINT_SETUP));
     pFile->addSeparator();
@@ -123,6 +127,8 @@ void CMainFrame::BuildMenus()
     pFile->addAction(GetAction(ID_FILE_CLOSE));
     pFile->addAction(GetAction(ID_FILE_SAVE));
     pFile->addAction(GetAction(ID_FILE_SAVE_AS));
+    pFile->addAction(GetAction(ID_FILE_EXPORT));
+    pFile->addAction(GetAction(ID_FILE_IMPORT));
     pFile->addSeparator();
     pFile->addAction(GetAction(ID_FILE_PRINT));
     pFile->addAction(GetAction(ID_FILE_PRINT_PREVIEW));
@@ -137,6 +143,7 @@ void CMainFrame::BuildMenus()
     pEdit->addAction(GetAction(ID_EDIT_CUT));
     pEdit->addAction(GetAction(ID_EDIT_COPY));
     pEdit->addAction(GetAction(ID_EDIT_PASTE));
+    pEdit->addAction(GetAction(ID_EDIT_PASTE_TEXT));
     pView = menu(QStringLiteral("表示(&V)"));
     pView->addAction(GetAction(ID_VIEW_TOOLBAR));
     pView->addAction(GetAction(ID_VIEW_STATUS_BAR));

@@ -4,6 +4,7 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/DocManager.h"
+#include "app/ExportImport.h"
 #include "app/HomePage.h"
 #include "app/MainFrame.h"
 #include "app/Printing.h"
@@ -35,6 +36,9 @@ void CMainFrame::OnCommand(int nId)
         break;
     case ID_FILE_PRINT_SETUP:
         m_pPrint->PrintSetup(this);
+        break;
+    case ID_FILE_IMPORT:
+        GetExchange().OnFileImport();
         break;
     case ID_APP_EXIT:
         close();
@@ -80,6 +84,12 @@ void CMainFrame::OnCommand(int nId)
         break;
     case ID_EDIT_PASTE:
         pView->OnEditPaste();
+        break;
+    case ID_EDIT_PASTE_TEXT:
+        GetExchange().OnEditPasteText();
+        break;
+    case ID_FILE_EXPORT:
+        GetExchange().OnFileExport();
         break;
     case ID_HOME_PAGE:
         OnHomePage();

@@ -1,5 +1,7 @@
 #include "interaction/ViewCommands.h"
 
+#include "interaction/SystemClipboard.h"
+
 #include <cstdint>
 #include <fstream>
 #include <limits>
@@ -82,6 +84,7 @@ void CViewCommands::OnEditCopy()
     m_listClipboard.clear();
     for (const CEntity* pItem : selection)
         m_listClipboard.push_back(pItem->m_nId);
+    PutBranchesOnSystemClipboard(selection);
 }
 
 namespace {
@@ -193,6 +196,7 @@ void CViewCommands::CutSelection()
         if (!ancestry.HasCutAncestor(pItem))
             roots.push_back(pItem);
     }
+    PutBranchesOnSystemClipboard(roots);
     for (CEntity* pItem : roots)
         pItem->Unlink();
 
