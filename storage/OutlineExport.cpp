@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -324,6 +325,7 @@ class CExpansionState
 public:
     void Enter(const CVisit& visit)
     {
+        m_nMaxDepth = std::max(m_nMaxDepth, visit.nDepth);
         if (visit.bVisible && visit.bHasChildren && visit.pItem->IsExpanded()) {
             if (!m_text.isEmpty())
                 m_text += ',';
@@ -333,19 +335,25 @@ public:
     void Leave(const CVisit&) {}
     bool Ok() const { return true; }
     const QString& Text() const { return m_text; }
+    int MaxDepth() const { return m_nMaxDepth; }
 
 private:
     QString m_text;
+    int m_nMaxDepth = 0;
 };
 
 class COpmlWriter
 {
 public:
-    COpmlWriter(QIODevice& device, const CExportPlan& plan, COutlineExportReport& report)
+    // Indentation makes the text grow with the depth times the items: an
+    // outline deeper than kMaxIndentedDepth is written with line breaks only.
+    static constexpr int kMaxIndentedDepth = 64;
+
+    COpmlWriter(QIODevice& device, const CExportPlan& plan, COutlineExportReport& report, int nMaxDepth)
         : m_xml(&device), m_plan(plan), m_texts(report, OutlineText::kXml, OutlineText::kXml)
     {
         m_xml.setAutoFormatting(true);
-        m_xml.setAutoFormattingIndent(1);
+        m_xml.setAutoFormattingIndent(nMaxDepth <= kMaxIndentedDepth ? 1 : 0);
     }
 
     void Begin(const QString& strTitle, const QString& strExpansion)
@@ -431,7 +439,7 @@ bool ExportPlan(const CExportPlan& plan, QIODevice& out, const COutlineExportOpt
     case EOutlineFormat::Opml: {
         CExpansionState expansion;
         WalkExport(plan.Roots(), expansion);
-        COpmlWriter writer(out, plan, report);
+        COpmlWriter writer(out, plan, report, expansion.MaxDepth());
         writer.Begin(options.strTitle, expansion.Text());
         bOk = WalkExport(plan.Roots(), writer);
         writer.End();

@@ -232,6 +232,27 @@ INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
                              return OutlineFormatName(info.param.format).toStdString();
                          });
 
+// Deep outlines: nothing recurses per level, and the OPML (where indentation
+// is only looks) stays in proportion to the items.
+TEST(OutlineExchange, ADeepChainRoundTrips)
+{
+    constexpr size_t kDepth = 3000;
+    CVantorelDoc doc;
+    COutlineMaker maker(doc.m_bank);
+    for (size_t i = 0; i < kDepth; ++i)
+        maker.Add(i, CString::Format("item %zu", i), i % 2 ? CString("a\r\nb") : CString());
+    const std::string expected = Describe(doc.m_bank, 0);
+    for (EOutlineFormat format : {EOutlineFormat::Text, EOutlineFormat::Markdown, EOutlineFormat::Opml}) {
+        const QByteArray bytes = Export(doc, format);
+        if (format == EOutlineFormat::Opml) {
+            EXPECT_LT(bytes.size(), qsizetype(kDepth * 100));
+        }
+        CVantorelDoc back;
+        Import(bytes, format, back);
+        EXPECT_EQ(Describe(back.m_bank, 0), expected) << OutlineFormatName(format).toStdString();
+    }
+}
+
 TEST(OutlineExport, TextAndMarkdownFollowTheirConventions)
 {
     CVantorelDoc doc;
