@@ -1,7 +1,8 @@
 #include "app/AboutDlg.h"
 
+#include "app/VectorIcon.h"
+
 #include <QFontMetrics>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -34,7 +35,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
     auto* pIcon = new QLabel(this);
     const QRect rectIcon = units.Map(11, 17, 20, 20);
     pIcon->setGeometry(rectIcon.topLeft().x(), rectIcon.top(), 32, 32);
-    pIcon->setPixmap(QIcon(QStringLiteral(":/icons/vantorel.png")).pixmap(32, 32));
+    pIcon->setPixmap(ProgramIcon().pixmap(32, 32));
 
     auto* pText = new QLabel(QStringLiteral("Vantorel Version 0.11"), this);
     pText->setGeometry(units.Map(40, 10, 119, 8));

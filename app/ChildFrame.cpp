@@ -1,16 +1,16 @@
 #include "app/ChildFrame.h"
 
 #include "app/DocManager.h"
+#include "app/VectorIcon.h"
 #include "interaction/VantorelView.h"
 
 #include <QCloseEvent>
-#include <QIcon>
 
 CChildFrame::CChildFrame(CDocManager* pManager, CVantorelDoc* pDoc, QWidget* pParent)
     : QMdiSubWindow(pParent), m_pManager(pManager), m_pDoc(pDoc), m_pView(new CVantorelView(pDoc))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/document.png")));
+    setWindowIcon(DocumentIcon());
     setWidget(m_pView);
     setFocusProxy(m_pView);
 }

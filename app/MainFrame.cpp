@@ -8,6 +8,7 @@
 #include "app/Printing.h"
 #include "app/StringTable.h"
 #include "app/UserPrompts.h"
+#include "app/VectorIcon.h"
 #include "interaction/VantorelView.h"
 #include "model/VantorelDoc.h"
 
@@ -15,7 +16,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -29,7 +29,7 @@ CMainFrame::CMainFrame(QWidget* pParent)
       m_pPrint(std::make_unique<CPrintService>())
 {
     setWindowTitle(StringTable::Load(IDR_MAINFRAME));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/vantorel.png")));
+    setWindowIcon(ProgramIcon());
     setCentralWidget(m_pMdiArea);
     m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -3,9 +3,9 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/StringTable.h"
+#include "app/VectorIcon.h"
 
 #include <QAction>
-#include <QIcon>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,25 +30,25 @@ QAction* CMainFrame::AddAction(int nId, const QString& strText)
 
 void CMainFrame::CreateActions()
 {
-    AddAction(ID_FILE_NEW, QStringLiteral("新規作成\tCtrl+N(&N)"))->setIcon(QIcon(QStringLiteral(":/toolbar/new.png")));
-    AddAction(ID_FILE_OPEN, QStringLiteral("開く...\tCtrl+O(&O)"))->setIcon(QIcon(QStringLiteral(":/toolbar/open.png")));
+    AddAction(ID_FILE_NEW, QStringLiteral("新規作成\tCtrl+N(&N)"))->setIcon(ToolbarIcon(QStringLiteral("new")));
+    AddAction(ID_FILE_OPEN, QStringLiteral("開く...\tCtrl+O(&O)"))->setIcon(ToolbarIcon(QStringLiteral("open")));
     AddAction(ID_FILE_CLOSE, QStringLiteral("閉じる(&C)"));
     AddAction(ID_FILE_SAVE, QStringLiteral("上書き保存\tCtrl+S(&S)"))
-        ->setIcon(QIcon(QStringLiteral(":/toolbar/save.png")));
+        ->setIcon(ToolbarIcon(QStringLiteral("save")));
     AddAction(ID_FILE_SAVE_AS, QStringLiteral("名前を付けて保存(&A)..."));
     AddAction(ID_FILE_EXPORT, QStringLiteral("エクスポート(&E)..."));
     AddAction(ID_FILE_IMPORT, QStringLiteral("インポート(&I)..."));
-    AddAction(ID_FILE_PRINT, QStringLiteral("印刷...\tCtrl+P(&P)"))->setIcon(QIcon(QStringLiteral(":/toolbar/print.png")));
+    AddAction(ID_FILE_PRINT, QStringLiteral("印刷...\tCtrl+P(&P)"))->setIcon(ToolbarIcon(QStringLiteral("print")));
     AddAction(ID_FILE_PRINT_PREVIEW, QStringLiteral("印刷プレビュー(&V)"));
     AddAction(ID_FILE_PRINT_SETUP, QStringLiteral("プリンタの設定(&R)..."));
     AddAction(ID_APP_EXIT, QStringLiteral("アプリケーションの終了(&X)"));
     for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id)
         AddAction(id, QString())->setVisible(false);
     AddAction(ID_EDIT_UNDO, QStringLiteral("元に戻す\tCtrl+Z(&U)"));
-    AddAction(ID_EDIT_CUT, QStringLiteral("切り取り\tCtrl+X(&T)"))->setIcon(QIcon(QStringLiteral(":/toolbar/cut.png")));
-    AddAction(ID_EDIT_COPY, QStringLiteral("コピー\tCtrl+C(&C)"))->setIcon(QIcon(QStringLiteral(":/toolbar/copy.png")));
+    AddAction(ID_EDIT_CUT, QStringLiteral("切り取り\tCtrl+X(&T)"))->setIcon(ToolbarIcon(QStringLiteral("cut")));
+    AddAction(ID_EDIT_COPY, QStringLiteral("コピー\tCtrl+C(&C)"))->setIcon(ToolbarIcon(QStringLiteral("copy")));
     AddAction(ID_EDIT_PASTE, QStringLiteral("貼り付け\tCtrl+V(&P)"))
-        ->setIcon(QIcon(QStringLiteral(":/toolbar/paste.png")));
+        ->setIcon(ToolbarIcon(QStringLiteral("paste")));
     AddAction(ID_EDIT_PASTE_TEXT, QStringLiteral("テキストとして貼り付け(&L)"));
     AddAction(ID_VIEW_TOOLBAR, QStringLiteral("ツール バー(&T)"))->setCheckable(true);
     AddAction(ID_VIEW_STATUS_BAR, QStringLiteral("ステータス バー(&S)"))->setCheckable(true);
@@ -58,7 +58,7 @@ void CMainFrame::CreateActions()
     AddAction(ID_WINDOW_ARRANGE, QStringLiteral("アイコンの整列(&A)"));
     AddAction(ID_HOME_PAGE, QStringLiteral("最新版URL\t(&1)"));
     AddAction(ID_APP_ABOUT, QStringLiteral("バージョン情報 Vantorel(&A)..."))
-        ->setIcon(QIcon(QStringLiteral(":/toolbar/about.png")));
+        ->setIcon(ToolbarIcon(QStringLiteral("about")));
     AddAction(ID_NEXT_PANE, QString());
     AddAction(ID_PREV_PANE, QString());
     addAction(GetAction(ID_NEXT_PANE));

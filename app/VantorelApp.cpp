@@ -7,10 +7,10 @@
 #include "app/Settings.h"
 #include "app/StringTable.h"
 #include "app/UserPrompts.h"
+#include "app/VectorIcon.h"
 #include "interaction/VantorelView.h"
 #include "model/VantorelDoc.h"
 
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPrinterInfo>
@@ -31,7 +31,7 @@ CVantorelApp::CVantorelApp(int& argc, char** argv) : QApplication(argc, argv)
     setOrganizationName(SettingsOrganization());
     setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
     setDesktopFileName(QStringLiteral("vantorel"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/vantorel.png")));
+    setWindowIcon(ProgramIcon());
     InstallJapaneseTranslations();
 }
 
