@@ -155,6 +155,7 @@ private slots:
     void drops();
     void dragFollowsThePointerAndScrolls();
     void releaseAwayFromTheWindowEndsTheDrag();
+    void releaseBelowTheViewDropsNothing();
     void widthGrip();
     void boxWidthStaysSound();
 };
@@ -663,6 +664,28 @@ void MouseEditTest::releaseAwayFromTheWindowEndsTheDrag()
     QVERIFY(!w.pView->m_bShowDragFrame);
     QCOMPARE(w.Outline(), QString("A s\nB\n"));
     QCOMPARE(w.doc.m_listUndo.size(), size_t(0));
+}
+
+// Qt delivers the release to the view that had the press, with a point off
+// its surface: a real pointer let go below the window does exactly this. The
+// point names an item further down the outline, which no drop may reach.
+void MouseEditTest::releaseBelowTheViewDropsNothing()
+{
+    std::string outline = "A s\n";
+    for (int i = 0; i < 29; ++i)
+        outline += "I" + std::to_string(i) + "\n";
+    for (int nLayout : {0, 1}) {
+        Window w(outline.c_str(), nLayout, {300, 200});
+        w.Press(w.Title("A"));
+        w.Move(w.Title("I0"));
+        QTRY_VERIFY(w.pView->m_bShowDragFrame);
+        const QPoint below(w.Title("A").x(), w.Surface()->height() + 30);
+        QTest::mouseRelease(w.Surface(), Qt::LeftButton, {}, below);
+        QCOMPARE(w.pView->m_nDragMode, 0);
+        QVERIFY(!w.pView->m_bShowDragFrame);
+        QCOMPARE(w.Outline(), QString::fromStdString(outline));
+        QCOMPARE(w.doc.m_listUndo.size(), size_t(0));
+    }
 }
 
 void MouseEditTest::widthGrip()
