@@ -125,8 +125,9 @@ protected:
     virtual size_t GetAvailableMemory() const;
 
     // How much memory one more item costs, with its share of the undo
-    // history and of the window's layout (README: "Memory").
-    static constexpr size_t kBytesPerItem = 512;
+    // history and of the window's layout, and what a paste holds while it
+    // runs (README: "Memory").
+    static constexpr size_t kBytesPerItem = 1536;
 
 private:
     // Runs one command so that running out of memory ends only that command:
