@@ -1,13 +1,16 @@
 #include "app/DocManager.h"
 
 #include "app/ChildFrame.h"
+#include "app/FileChangePrompts.h"
 #include "app/StringTable.h"
 #include "app/UserPrompts.h"
 #include "interaction/VantorelView.h"
 #include "model/VantorelDoc.h"
 #include "storage/DocumentFile.h"
+#include "storage/RecoveryKeeper.h"
 
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLayout>
 #include <QMdiArea>
 
@@ -27,8 +30,70 @@ QString CanonicalOrAbsolute(const QString& strPath)
 } // namespace
 
 CDocManager::CDocManager(QMdiArea* pMdiArea, IUserPrompts* pPrompts, CRecentFileList* pRecent)
-    : m_pMdiArea(pMdiArea), m_pPrompts(pPrompts), m_pRecent(pRecent)
+    : m_pMdiArea(pMdiArea), m_pPrompts(pPrompts), m_pRecent(pRecent),
+      m_pChangePrompts(std::make_unique<CDialogFileChangePrompts>(pMdiArea)), m_pWatcher(new QFileSystemWatcher(this))
 {
+    // Queued: a question must not open inside the watcher's own signal.
+    connect(m_pWatcher, &QFileSystemWatcher::fileChanged, this, &CDocManager::OnFileChanged, Qt::QueuedConnection);
+}
+
+void CDocManager::SetFileChangePrompts(std::unique_ptr<IFileChangePrompts> pPrompts)
+{
+    m_pChangePrompts = std::move(pPrompts);
+}
+
+void CDocManager::RememberFile(CDocRecord* pRecord)
+{
+    const QString path = pRecord->pDoc->GetPathName();
+    pRecord->file = path.isEmpty() ? CFileIdentity() : CFileIdentity::Of(path);
+    pRecord->bWarnedChanged = false;
+    // A save renames a new file over the old one, which ends a watch.
+    if (!path.isEmpty() && pRecord->file.bExists)
+        m_pWatcher->addPath(path);
+}
+
+void CDocManager::OnFileChanged(const QString& strPath)
+{
+    for (CVantorelDoc* pDoc : GetDocuments()) {
+        if (pDoc->GetPathName() == strPath)
+            CheckFileChanged(pDoc);
+    }
+}
+
+void CDocManager::CheckFileChanged(CVantorelDoc* pDoc)
+{
+    CDocRecord* pRecord = FindRecord(pDoc);
+    if (!pRecord || pDoc->GetPathName().isEmpty())
+        return;
+    const QString path = pDoc->GetPathName();
+    if (QFileInfo::exists(path))
+        m_pWatcher->addPath(path); // replaced files need a new watch
+    if (!pRecord->file.ChangedOnDisk(path))
+        return;
+    EndEdits(pDoc);
+    if (pDoc->IsModified()) {
+        if (!pRecord->bWarnedChanged) {
+            pRecord->bWarnedChanged = true;
+            m_pChangePrompts->WarnChanged(path);
+        }
+        return;
+    }
+    if (!m_pChangePrompts->AskReload(path)) {
+        // Not asked again for this change; the save still asks.
+        pRecord->bWarnedChanged = true;
+        return;
+    }
+    QString strError;
+    CVantorelDoc fresh;
+    if (!ReadDocumentFile(fresh, path, strError)) {
+        m_pPrompts->ShowError(strError);
+        return;
+    }
+    pDoc->ReplaceContents(fresh);
+    RememberFile(pRecord);
+    if (m_pRecovery)
+        m_pRecovery->DocumentSaved(pDoc); // the copy of the old state goes
+    emit DocumentsChanged();
 }
 
 CDocManager::~CDocManager() = default;
@@ -63,12 +128,70 @@ std::vector<CChildFrame*> CDocManager::GetFrames(const CVantorelDoc* pDoc) const
     return pRecord ? pRecord->frames : std::vector<CChildFrame*>{};
 }
 
-CVantorelDoc* CDocManager::AddDocument(std::unique_ptr<CVantorelDoc> pDoc)
+CVantorelDoc* CDocManager::AddDocument(std::unique_ptr<CVantorelDoc> pDoc, const QString& strRecoveryEntry)
 {
     auto pRecord = std::make_unique<CDocRecord>();
     pRecord->pDoc = std::move(pDoc);
     CVantorelDoc* pResult = pRecord->pDoc.get();
     m_docs.push_back(std::move(pRecord));
+    if (m_pRecovery)
+        m_pRecovery->Watch(pResult, strRecoveryEntry);
+    return pResult;
+}
+
+void CDocManager::EraseRecord(const CDocRecord* pRecord)
+{
+    if (m_pRecovery)
+        m_pRecovery->Unwatch(pRecord->pDoc.get());
+    if (!pRecord->pDoc->GetPathName().isEmpty())
+        m_pWatcher->removePath(pRecord->pDoc->GetPathName());
+    std::erase_if(m_docs, [pRecord](const auto& p) { return p.get() == pRecord; });
+}
+
+void CDocManager::SetRecoveryKeeper(CRecoveryKeeper* pKeeper)
+{
+    if (m_pRecovery) {
+        for (const auto& pRecord : m_docs)
+            m_pRecovery->Unwatch(pRecord->pDoc.get());
+    }
+    m_pRecovery = pKeeper;
+    if (m_pRecovery) {
+        for (const auto& pRecord : m_docs)
+            m_pRecovery->Watch(pRecord->pDoc.get());
+    }
+}
+
+CVantorelDoc* CDocManager::OpenRecovered(std::unique_ptr<CVantorelDoc> pDoc, const QString& strEntryName)
+{
+    if (!pDoc->GetPathName().isEmpty()) {
+        const QString key = CanonicalOrAbsolute(pDoc->GetPathName());
+        for (const auto& pRecord : m_docs) {
+            const QString open = pRecord->pDoc->GetPathName();
+            if (!open.isEmpty() && CanonicalOrAbsolute(open) == key && !pRecord->pDoc->IsModified()) {
+                const std::vector<CChildFrame*> frames = pRecord->alive;
+                for (CChildFrame* pFrame : frames)
+                    delete pFrame;
+                break;
+            }
+        }
+    }
+    // New documents are numbered past a recovered one's name.
+    const QString strName = StringTable::GetDocString(DocString::DocName);
+    if (pDoc->GetPathName().isEmpty() && pDoc->GetTitle().startsWith(strName)) {
+        bool bNumber = false;
+        const int n = pDoc->GetTitle().mid(strName.size()).toInt(&bNumber);
+        if (bNumber)
+            m_nUntitledCount = std::max(m_nUntitledCount, n);
+    }
+    CVantorelDoc* pResult = AddDocument(std::move(pDoc), strEntryName);
+    // NOTE: what the file held when the program died is not known; it is
+    // taken as it is now, so a save after recovery asks only about changes
+    // made from here on.
+    RememberFile(FindRecord(pResult));
+    CreateNewFrame(pResult);
+    // Modified, so that closing asks; this also writes its copy anew.
+    pResult->SetModifiedFlag(true);
+    emit DocumentsChanged();
     return pResult;
 }
 
@@ -131,6 +254,7 @@ CVantorelDoc* CDocManager::OpenDocumentFile(const QString& strPath)
     }
     m_pRecent->Add(pLoaded->GetPathName());
     CVantorelDoc* pDoc = AddDocument(std::move(pLoaded));
+    RememberFile(FindRecord(pDoc));
     CreateNewFrame(pDoc);
     emit DocumentsChanged();
     return pDoc;
@@ -180,14 +304,33 @@ bool CDocManager::DoSave(CVantorelDoc* pDoc, bool bReplace)
             return false;
     }
     path = QFileInfo(path).absoluteFilePath();
+    CDocRecord* pRecord = FindRecord(pDoc);
+    // Over its own file that another program changed since: asked first.
+    if (pRecord && !pDoc->GetPathName().isEmpty() && CanonicalOrAbsolute(path) == CanonicalOrAbsolute(pDoc->GetPathName())
+        && pRecord->file.ChangedOnDisk(path)) {
+        switch (m_pChangePrompts->AskSaveOverChanged(path)) {
+        case IFileChangePrompts::SaveOverAnswer::Overwrite:
+            break;
+        case IFileChangePrompts::SaveOverAnswer::SaveAs:
+            return DoSave(pDoc, true);
+        case IFileChangePrompts::SaveOverAnswer::Cancel:
+            return false;
+        }
+    }
     QString strError;
     if (!WriteDocumentFile(*pDoc, path, strError)) {
         m_pPrompts->ShowError(strError.isEmpty() ? QStringLiteral("Failed to save document.") : strError);
         return false;
     }
+    if (!pDoc->GetPathName().isEmpty() && pDoc->GetPathName() != path)
+        m_pWatcher->removePath(pDoc->GetPathName());
     pDoc->SetPathName(path);
     pDoc->SetTitle(QFileInfo(path).fileName());
     pDoc->SetModifiedFlag(false);
+    if (pRecord)
+        RememberFile(pRecord);
+    if (m_pRecovery)
+        m_pRecovery->DocumentSaved(pDoc);
     m_pRecent->Add(path);
     UpdateFrameTitles(pDoc);
     emit DocumentsChanged();
@@ -204,6 +347,8 @@ bool CDocManager::SaveModified(CVantorelDoc* pDoc)
     case IUserPrompts::SaveAnswer::Save:
         return DoFileSave(pDoc);
     case IUserPrompts::SaveAnswer::Discard:
+        if (m_pRecovery)
+            m_pRecovery->DocumentDiscarded(pDoc);
         return true;
     case IUserPrompts::SaveAnswer::Cancel:
         break;
@@ -238,7 +383,7 @@ void CDocManager::CloseAllDocuments()
     while (!m_docs.empty()) {
         const std::vector<CChildFrame*> frames = m_docs.front()->alive;
         if (frames.empty()) {
-            m_docs.erase(m_docs.begin());
+            EraseRecord(m_docs.front().get());
             continue;
         }
         for (CChildFrame* pFrame : frames)
@@ -272,7 +417,7 @@ void CDocManager::FrameDestroyed(CChildFrame* pFrame)
     std::erase(pRecord->frames, pFrame);
     std::erase(pRecord->alive, pFrame);
     if (pRecord->alive.empty()) {
-        std::erase_if(m_docs, [pRecord](const auto& p) { return p.get() == pRecord; });
+        EraseRecord(pRecord);
     } else {
         UpdateFrameTitles(pRecord->pDoc.get());
     }

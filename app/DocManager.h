@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RecentFileList.h"
+#include "storage/FileIdentity.h"
 
 #include <QObject>
 #include <QString>
@@ -9,8 +10,11 @@
 #include <vector>
 
 class CChildFrame;
+class CRecoveryKeeper;
 class CVantorelDoc;
+class IFileChangePrompts;
 class IUserPrompts;
+class QFileSystemWatcher;
 class QMdiArea;
 
 // Our own document management in place of a framework's template: creates
@@ -54,6 +58,20 @@ public:
     // Closes every window without asking (after SaveAllModified).
     void CloseAllDocuments();
 
+    // Keeps recovery copies of every document from now on; null stops it.
+    void SetRecoveryKeeper(CRecoveryKeeper* pKeeper);
+    // Opens a document read back from a recovery copy: modified, under its
+    // original path or as untitled, its copy kept under strEntryName. An
+    // unmodified window on the same file gives way to it.
+    CVantorelDoc* OpenRecovered(std::unique_ptr<CVantorelDoc> pDoc, const QString& strEntryName);
+
+    // Tests answer the questions about files changed by another program.
+    void SetFileChangePrompts(std::unique_ptr<IFileChangePrompts> pPrompts);
+    // Looks whether another program changed the document's file, as the
+    // watcher does when the file changes: an unmodified document offers to
+    // read it again, a modified one warns once.
+    void CheckFileChanged(CVantorelDoc* pDoc);
+
     // Window > New Window.
     CChildFrame* CreateNewFrame(CVantorelDoc* pDoc);
 
@@ -79,18 +97,28 @@ private:
         std::unique_ptr<CVantorelDoc> pDoc;
         std::vector<CChildFrame*> frames; // open, in the order of their numbers
         std::vector<CChildFrame*> alive;  // not destroyed yet; the document outlives them
+        CFileIdentity file;               // the file as read or saved last
+        bool bWarnedChanged = false;
     };
     CDocRecord* FindRecord(const CVantorelDoc* pDoc);
     const CDocRecord* FindRecord(const CVantorelDoc* pDoc) const;
-    CVantorelDoc* AddDocument(std::unique_ptr<CVantorelDoc> pDoc);
+    CVantorelDoc* AddDocument(std::unique_ptr<CVantorelDoc> pDoc, const QString& strRecoveryEntry = QString());
+    // Every way a document goes passes here.
+    void EraseRecord(const CDocRecord* pRecord);
     void UpdateFrameTitles(const CVantorelDoc* pDoc);
     // Stores the text of every open in-place editor on the document, so that
     // a save or a save prompt sees what the user typed.
     void EndEdits(const CVantorelDoc* pDoc);
+    // Remembers the file as the document now knows it, and watches it.
+    void RememberFile(CDocRecord* pRecord);
+    void OnFileChanged(const QString& strPath);
 
     QMdiArea* m_pMdiArea;
     IUserPrompts* m_pPrompts;
     CRecentFileList* m_pRecent;
+    CRecoveryKeeper* m_pRecovery = nullptr;
+    std::unique_ptr<IFileChangePrompts> m_pChangePrompts;
+    QFileSystemWatcher* m_pWatcher;
     std::vector<std::unique_ptr<CDocRecord>> m_docs;
     int m_nUntitledCount = 0;
 };

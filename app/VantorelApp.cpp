@@ -4,6 +4,7 @@
 #include "app/DocManager.h"
 #include "app/MainFrame.h"
 #include "app/Printing.h"
+#include "app/Recovery.h"
 #include "app/Settings.h"
 #include "app/StringTable.h"
 #include "app/UserPrompts.h"
@@ -11,6 +12,7 @@
 #include "interaction/VantorelView.h"
 #include "model/VantorelDoc.h"
 
+#include <QStandardPaths>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPrinterInfo>
@@ -94,6 +96,13 @@ bool CVantorelApp::InitInstance(const QStringList& args)
     }
     m_pMainFrame->show();
     m_pMainFrame->UpdateCommandUI();
+    // Once the command line has opened its documents: a recovered copy of
+    // a file opened there takes the place of its unmodified window. Tests
+    // that start the whole program keep out of the user's state folder.
+    if (!QStandardPaths::isTestModeEnabled()) {
+        m_pRecovery = std::make_unique<CRecoverySession>(*m_pMainFrame);
+        m_pRecovery->OfferRecovery();
+    }
     return true;
 }
 

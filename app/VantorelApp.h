@@ -5,6 +5,7 @@
 #include <memory>
 
 class CMainFrame;
+class CRecoverySession;
 struct CCommandLineInfo;
 
 // The application: settings under the program's key, the main window, and
@@ -33,5 +34,7 @@ private:
     bool PrintFromCommandLine(const CCommandLineInfo& info);
 
     std::unique_ptr<CMainFrame> m_pMainFrame;
+    // Declared after the main window, so that it goes first.
+    std::unique_ptr<CRecoverySession> m_pRecovery;
     int m_nExitCode = 0;
 };

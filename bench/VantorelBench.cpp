@@ -13,6 +13,8 @@
 
 #include "interaction/VantorelView.h"
 #include "storage/DocumentFile.h"
+#include "storage/RecoveryFolder.h"
+#include "storage/RecoveryKeeper.h"
 
 #include <QApplication>
 #include <QDir>
@@ -314,6 +316,45 @@ int Measure(const QString& strPath, int nRuns)
     }
     add("\"key_ms\": {" + keyTimes + "}");
     add("\"undo_ms\": " + num(Median(undos)));
+
+    // Recovery: what keeping a copy current costs the UI thread at the end of
+    // a command (the snapshot and the start of the write), the key press with
+    // it, and the time from a command to its copy being complete.
+    {
+        QTemporaryDir stateDir;
+        CRecoveryFolder folder(stateDir.path());
+        CRecoveryKeeper keeper(folder);
+        auto endCommand = [&](bool bWatched, std::vector<double>& times) {
+            SelectOnly(view, MiddleItem(doc));
+            CEntity* pItem = MiddleItem(doc);
+            pItem->m_bExpanded = pItem->m_bExpanded ? 0 : 1;
+            times.push_back(TimeMs([&] { doc.SetModifiedFlag(true); }));
+            if (bWatched)
+                keeper.WaitForWrites();
+        };
+        std::vector<double> bare, kept, keyKept, complete;
+        for (int i = 0; i < nRuns; ++i)
+            endCommand(false, bare);
+        keeper.Watch(&doc);
+        for (int i = 0; i < nRuns; ++i)
+            endCommand(true, kept);
+        for (int i = 0; i < nRuns; ++i) {
+            SelectOnly(view, MiddleItem(doc));
+            keeper.WaitForWrites();
+            const auto t0 = Clock::now();
+            keyKept.push_back(TimeMs([&] {
+                view.Press(Qt::Key_E);
+                view.Repaint();
+            }));
+            keeper.WaitForWrites();
+            complete.push_back(Ms(Clock::now() - t0));
+            view.OnEditUndo();
+        }
+        keeper.Unwatch(&doc, true);
+        add("\"recovery_ui_ms\": " + num(std::max(0.0, Median(kept) - Median(bare))));
+        add("\"recovery_key_e_ms\": " + num(Median(keyKept)));
+        add("\"recovery_complete_ms\": " + num(Median(complete)));
+    }
 
     add("\"rss_empty_mb\": " + num(dRssEmpty));
     add("\"rss_loaded_mb\": " + num(dRssLoaded));

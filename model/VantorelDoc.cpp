@@ -135,6 +135,20 @@ bool CVantorelDoc::StoreItemsInTreeOrder()
     return true;
 }
 
+void CVantorelDoc::ReplaceContents(const CVantorelDoc& other)
+{
+    m_listUndo.clear();
+    m_listRedo.clear();
+    m_bank = other.m_bank;
+    m_nLayoutOption = other.m_nLayoutOption;
+    m_nNumberingOption = other.m_nNumberingOption;
+    m_dBoxWidth = other.m_dBoxWidth;
+    NotifyObservers([](CDocumentObserver& observer) { observer.DocumentItemsMoved(); });
+    m_bModified = false;
+    NotifyObservers([](CDocumentObserver& observer) { observer.DocumentModifiedFlagWritten(); });
+    UpdateAllViews(true);
+}
+
 // ---- CUndoManager ----------------------------------------------------------
 
 int CUndoManager::s_nDepth = 0;

@@ -101,6 +101,9 @@ public:
     // StoreInTreeOrder) and tells every view. Refused, with false, while a
     // command runs: it holds item pointers.
     bool StoreItemsInTreeOrder();
+    // Takes the outline and the saved options of another document (its file
+    // was read again): the undo history goes, and every view starts afresh.
+    void ReplaceContents(const CVantorelDoc& other);
 
     void AddObserver(CDocumentObserver* pObserver);
     void RemoveObserver(CDocumentObserver* pObserver);

@@ -11,7 +11,65 @@
 #include <QThread>
 #include <QTimer>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <thread>
+
+// The one thread that writes the copies, started once: a thread started a
+// write would cost the UI thread its start, and on a busy machine the rest
+// of its time slice.
+class CRecoveryKeeper::CWriter
+{
+public:
+    CWriter() : m_thread([this] { Run(); }) {}
+    ~CWriter()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    std::future<void> Post(std::function<void()> job)
+    {
+        std::packaged_task<void()> task(std::move(job));
+        std::future<void> done = task.get_future();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back(std::move(task));
+        }
+        m_wake.notify_one();
+        return done;
+    }
+
+private:
+    void Run()
+    {
+        for (;;) {
+            std::packaged_task<void()> task;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_bStop || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                task = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::packaged_task<void()>> m_jobs;
+    bool m_bStop = false;
+    std::thread m_thread;
+};
 
 // One watched document: its snapshot being written, and whether a newer
 // state waits for that write to end.
@@ -34,15 +92,16 @@ public:
     void DocumentItemsMoved() override {}
     void DocumentChangeCompleted() override
     {
+        m_bDiscarded = false;
         m_bDirty = true;
-        if (!m_thread.joinable())
+        if (!InFlight())
             StartWrite();
     }
 
     void Saved()
     {
         m_bDirty = false;
-        if (m_thread.joinable())
+        if (InFlight())
             m_bRemoveWhenDone = true; // the write in flight holds an older state
         else
             RemoveCopy();
@@ -52,12 +111,16 @@ public:
         if (!m_strName.isEmpty())
             m_keeper.m_folder.RemoveEntry(m_strName);
     }
+    // Waits for the write in flight; its result still comes as an event.
     void Join()
     {
-        if (m_thread.joinable())
-            m_thread.join();
+        if (m_done.valid())
+            m_done.wait();
     }
-    bool IsBusy() const { return m_thread.joinable() || m_bDirty; }
+    bool InFlight() const { return m_done.valid(); }
+    bool IsBusy() const { return InFlight() || m_bDirty; }
+    void Discarded() { m_bDiscarded = true; }
+    bool WasDiscarded() const { return m_bDiscarded; }
     const QString& GetName() const { return m_strName; }
 
 private:
@@ -66,7 +129,7 @@ private:
         // A command still runs (a nested event loop): its own end comes here.
         if (CUndoManager::s_nDepth != 0) {
             QTimer::singleShot(50, this, [this] {
-                if (m_bDirty && !m_thread.joinable())
+                if (m_bDirty && !InFlight())
                     StartWrite();
             });
             return;
@@ -98,13 +161,19 @@ private:
         const double dBoxWidth = m_pDoc->m_dBoxWidth;
         const QString strDir = m_keeper.m_folder.GetDir();
         const QString strName = m_strName;
+        CTracker* pSelf = this;
         QPointer<CTracker> self(this);
-        m_thread = std::thread([=, info = std::move(info)]() mutable {
-            const QByteArray bytes = WriteSnapshotBytes(*pWriting, nLayout, nNumbering, dBoxWidth, &info.nItems);
+        m_done = m_keeper.m_pWriter->Post([=, info = std::move(info)]() mutable {
             QString strWriteError;
-            const bool bOk = CRecoveryFolder::WriteEntry(strDir, strName, bytes, info, strWriteError);
+            bool bOk = false;
+            try {
+                const QByteArray bytes = WriteSnapshotBytes(*pWriting, nLayout, nNumbering, dBoxWidth, &info.nItems);
+                bOk = CRecoveryFolder::WriteEntry(strDir, strName, bytes, info, strWriteError);
+            } catch (const std::exception&) {
+                strWriteError = QStringLiteral("Failed to save document.");
+            }
             QMetaObject::invokeMethod(
-                self.data(), [self, bOk, strWriteError] {
+                pSelf, [self, bOk, strWriteError] {
                     if (self)
                         self->WriteDone(bOk, strWriteError);
                 },
@@ -115,6 +184,7 @@ private:
     void WriteDone(bool bOk, const QString& strError)
     {
         Join();
+        m_done = std::future<void>();
         if (m_bRemoveWhenDone) {
             m_bRemoveWhenDone = false;
             RemoveCopy();
@@ -133,12 +203,14 @@ private:
     QString m_strName;
     // The state written last or being written, and the base of the next one.
     std::unique_ptr<CBankSnapshot> m_pLast;
-    std::thread m_thread;
+    std::future<void> m_done; // of the write in flight
     bool m_bDirty = false;
     bool m_bRemoveWhenDone = false;
+    bool m_bDiscarded = false;
 };
 
-CRecoveryKeeper::CRecoveryKeeper(CRecoveryFolder& folder, QObject* pParent) : QObject(pParent), m_folder(folder)
+CRecoveryKeeper::CRecoveryKeeper(CRecoveryFolder& folder, QObject* pParent)
+    : QObject(pParent), m_folder(folder), m_pWriter(std::make_unique<CWriter>())
 {
 }
 
@@ -159,7 +231,7 @@ void CRecoveryKeeper::Unwatch(CVantorelDoc* pDoc, bool bRemoveCopy)
     if (it == m_trackers.end())
         return;
     it->second->Join();
-    if (bRemoveCopy)
+    if (bRemoveCopy || it->second->WasDiscarded())
         it->second->RemoveCopy();
     m_trackers.erase(it);
 }
@@ -169,6 +241,13 @@ void CRecoveryKeeper::DocumentSaved(CVantorelDoc* pDoc)
     auto it = m_trackers.find(pDoc);
     if (it != m_trackers.end())
         it->second->Saved();
+}
+
+void CRecoveryKeeper::DocumentDiscarded(CVantorelDoc* pDoc)
+{
+    auto it = m_trackers.find(pDoc);
+    if (it != m_trackers.end())
+        it->second->Discarded();
 }
 
 void CRecoveryKeeper::WaitForWrites()

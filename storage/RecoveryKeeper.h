@@ -27,9 +27,12 @@ public:
     // From the document's next change on. strEntryName names a copy this
     // program already holds for it (a recovered document).
     void Watch(CVantorelDoc* pDoc, const QString& strEntryName = QString());
-    // The document goes; bRemoveCopy also removes its copy (the user chose
-    // not to save it). Waits for a write in flight.
-    void Unwatch(CVantorelDoc* pDoc, bool bRemoveCopy);
+    // The document goes; bRemoveCopy also removes its copy. So does a
+    // document the user chose not to save, unless it changed since. Waits
+    // for a write in flight.
+    void Unwatch(CVantorelDoc* pDoc, bool bRemoveCopy = false);
+    // The user answered No to saving it: its copy goes with the document.
+    void DocumentDiscarded(CVantorelDoc* pDoc);
     // The document was saved: its copy goes, and comes back at its next change.
     void DocumentSaved(CVantorelDoc* pDoc);
 
@@ -48,9 +51,11 @@ signals:
 private:
     class CTracker;
     friend class CTracker;
+    class CWriter;
     void SetProblem(const QString& strProblem);
 
     CRecoveryFolder& m_folder;
+    std::unique_ptr<CWriter> m_pWriter; // goes after the trackers, which wait for it
     std::map<const CVantorelDoc*, std::unique_ptr<CTracker>> m_trackers;
     QString m_strProblem;
 };

@@ -328,9 +328,15 @@ TEST_F(RecoveryKeeperTest, TheCopyFollowsEveryCommandAndGoesWithASave)
     keeper.WaitForWrites();
     EXPECT_EQ(CopyOf(folder, keeper, doc), WriteDocumentBytes(doc));
 
-    // Closed without saving: the copy goes.
+    // No to saving, and a change after all: the copy holds the change.
+    keeper.DocumentDiscarded(&doc);
+    AppendItem(doc, "after the No");
+    keeper.WaitForWrites();
+    EXPECT_EQ(CopyOf(folder, keeper, doc), WriteDocumentBytes(doc));
+    // No to saving, and the window closes: the copy goes.
     const QString path = folder.DocumentPathOf(keeper.EntryNameOf(&doc));
-    keeper.Unwatch(&doc, true);
+    keeper.DocumentDiscarded(&doc);
+    keeper.Unwatch(&doc);
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -350,8 +356,11 @@ TEST_F(RecoveryKeeperTest, TwoDocumentsOfOneTitleKeepTwoCopies)
     EXPECT_NE(keeper.EntryNameOf(&docs[0]), keeper.EntryNameOf(&docs[1]));
     for (CVantorelDoc& doc : docs)
         EXPECT_EQ(CopyOf(folder, keeper, doc), WriteDocumentBytes(doc));
-    keeper.Unwatch(&docs[0], false);
-    keeper.Unwatch(&docs[1], false);
+    // Closed without being asked (not modified): nothing but a save, a No
+    // or a clean exit removes a copy.
+    keeper.Unwatch(&docs[0]);
+    keeper.Unwatch(&docs[1]);
+    EXPECT_EQ(QDir(m_dir).entryList({QStringLiteral("*.vtl")}, QDir::Files).size(), 2);
 }
 
 TEST_F(RecoveryKeeperTest, AnUnwritableFolderTurnsRecoveryOffUntilItCanBeWritten)
@@ -372,7 +381,7 @@ TEST_F(RecoveryKeeperTest, AnUnwritableFolderTurnsRecoveryOffUntilItCanBeWritten
     ASSERT_TRUE(QFile::remove(m_dir));
     AppendItem(doc, "two");
     keeper.WaitForWrites();
-    EXPECT_TRUE(keeper.GetProblem().isEmpty());
+    EXPECT_TRUE(keeper.GetProblem().isEmpty()) << keeper.GetProblem().toStdString();
     EXPECT_EQ(CopyOf(folder, keeper, doc), WriteDocumentBytes(doc));
     keeper.Unwatch(&doc, true);
 }
