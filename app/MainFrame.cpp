@@ -93,11 +93,8 @@ bool CMainFrame::CreateStatusBar()
     });
     pBar->showMessage(idle);
     UpdateIndicators();
-    m_pIndicatorTimer = new QTimer(this);
-    m_pIndicatorTimer->setInterval(250);
-    connect(m_pIndicatorTimer, &QTimer::timeout, this, &CMainFrame::UpdateIndicators);
-    if (CanReadLockKeys())
-        m_pIndicatorTimer->start();
+    // Told by the keyboard rather than polled, so an idle program sleeps.
+    m_pLockKeyWatcher = std::make_unique<CLockKeyWatcher>([this] { UpdateIndicators(); });
     return true;
 }
 
@@ -173,6 +170,8 @@ void CMainFrame::UpdateCommandUI()
     GetAction(ID_FILE_EXPORT)->setEnabled(bDoc);
     GetAction(ID_EDIT_PASTE_TEXT)->setEnabled(bDoc);
     GetAction(ID_EDIT_UNDO)->setEnabled(bDoc && pView->OnUpdateEditUndo());
+    GetAction(ID_EDIT_REDO)->setEnabled(bDoc && pView->OnUpdateEditRedo());
+    UpdateOutlineMenu(pView);
     GetAction(ID_EDIT_PASTE)->setEnabled(bDoc && pView->OnUpdateEditPaste());
     GetAction(ID_VIEW_TOOLBAR)->setChecked(m_pToolBar->isVisibleTo(this));
     GetAction(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisibleTo(this));
@@ -228,6 +227,9 @@ bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
     }
     if (type == QEvent::KeyPress || type == QEvent::MouseButtonRelease)
         ScheduleUpdate();
+    // The lock keys may have changed while another program had the keyboard.
+    if (type == QEvent::ApplicationActivate && pWatched == qApp)
+        UpdateIndicators();
     return QMainWindow::eventFilter(pWatched, pEvent);
 }
 

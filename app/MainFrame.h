@@ -13,6 +13,7 @@
 class CChildFrame;
 class CDocManager;
 class CExchangeCommands;
+class CLockKeyWatcher;
 class CPrintService;
 class CVantorelDoc;
 class CVantorelView;
@@ -79,6 +80,10 @@ private:
     void CreateActions();
     QAction* AddAction(int nId, const QString& strText);
     void BuildMenus();
+    void FillOutlineMenu(QMenu* pOutline, QMenu* pSelect);
+    // Names the entries for the view's layout and enables them where their
+    // keys would act.
+    void UpdateOutlineMenu(CVantorelView* pView);
     void ShowMenus(bool bDocument);
     void UpdateRecentFileMenu();
     void UpdateWindowList();
@@ -93,6 +98,7 @@ private:
     void OnAppAbout();
     void OnHomePage();
     void OnWindowArrange();
+    void OnWindowTileHorz();
 
     std::unique_ptr<IUserPrompts> m_pPrompts;
     CRecentFileList m_recentFiles;
@@ -114,7 +120,7 @@ private:
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pIndicators[3] = {};
     QTimer* m_pUpdateTimer = nullptr;
-    QTimer* m_pIndicatorTimer = nullptr;
+    std::unique_ptr<CLockKeyWatcher> m_pLockKeyWatcher;
     // The caption UpdateTitle composed; it stays whatever Qt writes.
     QString m_strCaption;
 };

@@ -2,6 +2,7 @@
 // accelerators and the toolbar.
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
+#include "app/OutlineCommands.h"
 #include "app/StringTable.h"
 #include "app/VectorIcon.h"
 
@@ -44,6 +45,7 @@ void CMainFrame::CreateActions()
     AddAction(ID_APP_EXIT, QStringLiteral("アプリケーションの終了(&X)"));
     for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id)
         AddAction(id, QString())->setVisible(false);
+    AddAction(ID_EDIT_REDO, QStringLiteral("やり直し\tCtrl+Y(&R)"));
     AddAction(ID_EDIT_UNDO, QStringLiteral("元に戻す\tCtrl+Z(&U)"));
     AddAction(ID_EDIT_CUT, QStringLiteral("切り取り\tCtrl+X(&T)"))->setIcon(ToolbarIcon(QStringLiteral("cut")));
     AddAction(ID_EDIT_COPY, QStringLiteral("コピー\tCtrl+C(&C)"))->setIcon(ToolbarIcon(QStringLiteral("copy")));
@@ -63,6 +65,9 @@ void CMainFrame::CreateActions()
     AddAction(ID_PREV_PANE, QString());
     addAction(GetAction(ID_NEXT_PANE));
     addAction(GetAction(ID_PREV_PANE));
+    // Named for the layout whenever the menus are brought up to date.
+    for (const COutlineCommand& command : OutlineCommands())
+        AddAction(command.nId, OutlineMenuText(command, false));
 
     m_accelerators = {
         {QKeyCombination(Qt::ControlModifier, Qt::Key_N), ID_FILE_NEW},
@@ -71,6 +76,8 @@ void CMainFrame::CreateActions()
         {QKeyCombination(Qt::ControlModifier, Qt::Key_P), ID_FILE_PRINT},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_Z), ID_EDIT_UNDO},
         {QKeyCombination(Qt::AltModifier, Qt::Key_Backspace), ID_EDIT_UNDO},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_Y), ID_EDIT_REDO},
+        {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z), ID_EDIT_REDO},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_X), ID_EDIT_CUT},
         {QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete), ID_EDIT_CUT},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_C), ID_EDIT_COPY},
@@ -139,6 +146,7 @@ void CMainFrame::BuildMenus()
     pFile->addAction(GetAction(ID_APP_EXIT));
     QMenu* pEdit = menu(QStringLiteral("編集(&E)"));
     pEdit->addAction(GetAction(ID_EDIT_UNDO));
+    pEdit->addAction(GetAction(ID_EDIT_REDO));
     pEdit->addSeparator();
     pEdit->addAction(GetAction(ID_EDIT_CUT));
     pEdit->addAction(GetAction(ID_EDIT_COPY));
@@ -147,6 +155,8 @@ void CMainFrame::BuildMenus()
     pView = menu(QStringLiteral("表示(&V)"));
     pView->addAction(GetAction(ID_VIEW_TOOLBAR));
     pView->addAction(GetAction(ID_VIEW_STATUS_BAR));
+    QMenu* pOutline = menu(QStringLiteral("アウトライン(&O)"));
+    FillOutlineMenu(pOutline, menu(QStringLiteral("選択の移動(&S)")));
     QMenu* pWindow = menu(QStringLiteral("ウィンドウ(&W)"));
     pWindow->addAction(GetAction(ID_WINDOW_NEW));
     pWindow->addAction(GetAction(ID_WINDOW_CASCADE));
@@ -157,7 +167,28 @@ void CMainFrame::BuildMenus()
     pHelp = menu(QStringLiteral("ヘルプ(&H)"));
     pHelp->addAction(GetAction(ID_HOME_PAGE));
     pHelp->addAction(GetAction(ID_APP_ABOUT));
-    m_menusDoc = {pFile, pEdit, pView, pWindow, pHelp};
+    m_menusDoc = {pFile, pEdit, pView, pOutline, pWindow, pHelp};
+}
+
+void CMainFrame::FillOutlineMenu(QMenu* pOutline, QMenu* pSelect)
+{
+    // 0 separates groups.
+    auto addAll = [this](QMenu* pMenu, std::initializer_list<int> ids) {
+        for (int id : ids) {
+            if (id == 0)
+                pMenu->addSeparator();
+            else
+                pMenu->addAction(GetAction(id));
+        }
+    };
+    addAll(pOutline, {ID_OUTLINE_INSERT, ID_OUTLINE_DELETE, ID_OUTLINE_EDIT_TITLE, ID_OUTLINE_EDIT_CONTENT, 0,
+                      ID_OUTLINE_MOVE_UP, ID_OUTLINE_MOVE_DOWN, ID_OUTLINE_MOVE_LEFT, ID_OUTLINE_MOVE_RIGHT, 0,
+                      ID_OUTLINE_TOGGLE_EXPAND, ID_OUTLINE_EXPAND, ID_OUTLINE_EXPAND_BRANCH,
+                      ID_OUTLINE_COLLAPSE_BRANCH, 0, ID_OUTLINE_LAYOUT, ID_OUTLINE_NUMBERING, ID_OUTLINE_SPACING, 0,
+                      ID_OUTLINE_FIND, ID_OUTLINE_PASTE_REFERENCE, 0});
+    addAll(pSelect, {ID_OUTLINE_SELECT_FIRST, ID_OUTLINE_SELECT_LAST, ID_OUTLINE_SELECT_UP, ID_OUTLINE_SELECT_DOWN,
+                     ID_OUTLINE_SELECT_LEFT, ID_OUTLINE_SELECT_RIGHT});
+    pOutline->addMenu(pSelect);
 }
 
 void CMainFrame::ShowMenus(bool bDocument)

@@ -7,6 +7,7 @@
 #include "app/ExportImport.h"
 #include "app/HomePage.h"
 #include "app/MainFrame.h"
+#include "app/OutlineCommands.h"
 #include "app/Printing.h"
 #include "app/Settings.h"
 #include "app/UserPrompts.h"
@@ -57,6 +58,12 @@ void CMainFrame::OnCommand(int nId)
     }
     if (!pView)
         return;
+    if (const COutlineCommand* pCommand = FindOutlineCommand(nId)) {
+        // Through the key dispatcher: one undo step and one refresh, as the key.
+        pView->OnKeyDown(pCommand->nChar, pCommand->bCtrl, pCommand->bShift);
+        ScheduleUpdate();
+        return;
+    }
     switch (nId) {
     case ID_FILE_CLOSE:
         m_pDocManager->OnFileClose(pDoc);
@@ -75,6 +82,9 @@ void CMainFrame::OnCommand(int nId)
         break;
     case ID_EDIT_UNDO:
         pView->OnEditUndo();
+        break;
+    case ID_EDIT_REDO:
+        pView->OnEditRedo();
         break;
     case ID_EDIT_CUT:
         pView->OnEditCut();
@@ -101,7 +111,7 @@ void CMainFrame::OnCommand(int nId)
         m_pMdiArea->cascadeSubWindows();
         break;
     case ID_WINDOW_TILE_HORZ:
-        m_pMdiArea->tileSubWindows();
+        OnWindowTileHorz();
         break;
     case ID_WINDOW_ARRANGE:
         OnWindowArrange();
@@ -144,5 +154,39 @@ void CMainFrame::OnWindowArrange()
             x = 0;
         pWindow->move(x, nBottom - size.height());
         x += size.width();
+    }
+}
+
+void CMainFrame::OnWindowTileHorz()
+{
+    // One above the other, each the full width of the area, in the order the
+    // windows were opened; minimised windows keep their place.
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* pWindow : m_pMdiArea->subWindowList()) {
+        if (pWindow->isVisible() && !pWindow->isMinimized())
+            windows.push_back(pWindow);
+    }
+    if (windows.empty())
+        return;
+    const QRect area = m_pMdiArea->viewport()->rect();
+    const int nCount = static_cast<int>(windows.size());
+    for (int i = 0; i < nCount; ++i) {
+        QMdiSubWindow* pWindow = windows[static_cast<size_t>(i)];
+        if (pWindow->isMaximized())
+            pWindow->showNormal();
+        // Spread the rest of the division over the windows, none a pixel short of the bottom.
+        const int nTop = area.height() * i / nCount;
+        const int nBottom = area.height() * (i + 1) / nCount;
+        pWindow->setGeometry(area.left(), area.top() + nTop, area.width(), nBottom - nTop);
+    }
+}
+
+void CMainFrame::UpdateOutlineMenu(CVantorelView* pView)
+{
+    const bool bList = pView && pView->m_nLayout == 0;
+    for (const COutlineCommand& command : OutlineCommands()) {
+        QAction* pAction = GetAction(command.nId);
+        pAction->setText(OutlineMenuText(command, bList));
+        pAction->setEnabled(pView && pView->OnUpdateKeyCommand(command.nChar, command.bCtrl, command.bShift));
     }
 }

@@ -29,4 +29,7 @@ void CViewCommands::OnFind()
             return;
         }
     }
+    // The selection stays; without a word the user cannot tell a search
+    // that failed from one that was never made.
+    ReportNotFound(strFind);
 }

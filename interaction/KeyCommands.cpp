@@ -465,3 +465,33 @@ void CViewCommands::DeleteItem(CEntity* pItem, const std::unordered_set<NodeId>&
             pending.push_back(static_cast<CEntity*>(*it));
     }
 }
+
+// ---- menus that list the keys ----------------------------------------------
+
+// Mirrors the commands' early returns so that a menu entry is off
+// exactly where its key would only record an undo step.
+bool CViewCommands::OnUpdateKeyCommand(unsigned nChar, bool bCtrl, bool bShift) const
+{
+    const auto& map = m_keyMaps[(bShift ? 1 : 0) + 2 * (bCtrl ? 1 : 0)];
+    auto it = map.find(nChar);
+    // An open editor has the keyboard: no key reaches the view.
+    if (it == map.end() || IsEditorOpen())
+        return false;
+    const KeyCommand command = it->second;
+    if (command == &CViewCommands::OnToggleLayout || command == &CViewCommands::OnToggleNumbering
+        || command == &CViewCommands::OnToggleSpacing)
+        return true;
+    if (command == &CViewCommands::OnSelectFirst || command == &CViewCommands::OnSelectLast
+        || command == &CViewCommands::OnFind)
+        return m_pDoc->GetFirstItem() != nullptr;
+    const CEntity* pCur = GetCurrentItem();
+    if (!pCur)
+        return false;
+    if (command == &CViewCommands::OnEditTitle)
+        return m_nZoom == 0 && pCur->IsInstance();
+    if (command == &CViewCommands::OnEditContent)
+        return m_nZoom == 0;
+    if (command == &CViewCommands::OnPasteAsReference)
+        return !m_listClipboard.empty();
+    return true;
+}

@@ -41,6 +41,9 @@ protected:
     void ScrollToPosition(CPoint pt) override;
     void InvalidateView(bool bErase) override;
     std::unique_ptr<IDrawContext> CreateMeasuringContext() override;
+    // Find's word when it finds nothing, in the status bar of the window
+    // that holds this one (VantorelViewFind.cpp).
+    void ReportNotFound(const CString& strFind) override;
     // The program's find dialog (VantorelViewFind.cpp).
     bool AskFindText(CString& strFind) override;
     // A warning box over this window.

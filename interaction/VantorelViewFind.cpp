@@ -1,5 +1,9 @@
 #include "interaction/FindDialog.h"
 #include "interaction/VantorelView.h"
+#include "model/Cp932.h"
+
+#include <QMainWindow>
+#include <QStatusBar>
 
 bool CVantorelView::AskFindText(CString& strFind)
 {
@@ -8,4 +12,11 @@ bool CVantorelView::AskFindText(CString& strFind)
         return false;
     strFind = dialog.m_strFind;
     return true;
+}
+
+void CVantorelView::ReportNotFound(const CString& strFind)
+{
+    // Like a prompt, it stays until the next one replaces it.
+    if (auto* pMain = qobject_cast<QMainWindow*>(window()); pMain && pMain->statusBar())
+        pMain->statusBar()->showMessage(QStringLiteral("見つかりません: %1").arg(Cp932::ToUnicode(strFind)));
 }

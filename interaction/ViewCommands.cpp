@@ -50,3 +50,20 @@ bool CViewCommands::OnUpdateEditPaste() const
 {
     return IsEditorOpen() || !m_listClipboard.empty();
 }
+
+void CViewCommands::OnEditRedo()
+{
+    if (!OnUpdateEditRedo())
+        return;
+    // Like Undo, no undo scope: the state it leaves goes back on the undo
+    // list inside Redo itself.
+    m_pDoc->Redo();
+    ClearLayoutCache();
+    RefreshLayout();
+    m_pDoc->SetModifiedFlag(true);
+}
+
+bool CViewCommands::OnUpdateEditRedo() const
+{
+    return !IsEditorOpen() && m_pDoc->CanRedo();
+}

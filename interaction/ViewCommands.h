@@ -20,6 +20,10 @@ public:
     // While the in-place editor is open, these act on the editor's text.
     void OnEditUndo();
     bool OnUpdateEditUndo() const;
+    // Takes back what Undo undid. The editor has no redo of its own, so it is
+    // off while an edit is open.
+    void OnEditRedo();
+    bool OnUpdateEditRedo() const;
     void OnEditCut();
     void OnEditCopy();
     void OnEditPaste();
@@ -32,6 +36,9 @@ public:
     // Runs the bound command as one undo step followed by a refresh. False
     // for an unbound key, which then has no effect at all.
     bool OnKeyDown(unsigned nChar, bool bCtrl, bool bShift);
+    // True when the key would reach the view (no editor open) and its
+    // command would find something to act on, for the menus that list keys.
+    bool OnUpdateKeyCommand(unsigned nChar, bool bCtrl, bool bShift) const;
 
     // Selection, navigation and folding.
     void OnSelectFirst();
@@ -102,6 +109,8 @@ protected:
     // Asks the user for the text to find: true with the confirmed text, false
     // when cancelled. Without a window there is nobody to ask.
     virtual bool AskFindText(CString& /*strFind*/) { return false; }
+    // Tells the user that no item holds the text.
+    virtual void ReportNotFound(const CString& /*strFind*/) {}
 
     // The in-place editor's window: OpenEditor shows one over rectClient for
     // pItem's title (kind 2) or content (kind 3) and gives it the focus, or

@@ -111,6 +111,17 @@ void CVantorelDoc::Undo()
     m_listUndo.pop_front();
 }
 
+void CVantorelDoc::Redo()
+{
+    if (m_listRedo.empty())
+        return;
+    m_listUndo.push_front(CBankSnapshot::Take(m_bank, &m_listRedo.front()));
+    while (m_listUndo.size() > kMaxUndo)
+        m_listUndo.pop_back();
+    m_listRedo.front().RestoreInto(m_bank, &m_listUndo.front());
+    m_listRedo.pop_front();
+}
+
 void CVantorelDoc::AddObserver(CDocumentObserver* pObserver)
 {
     if (std::find(m_observers.begin(), m_observers.end(), pObserver) == m_observers.end())

@@ -55,7 +55,8 @@ public:
     CVantorelDoc(const CVantorelDoc&) = delete;
     CVantorelDoc& operator=(const CVantorelDoc&) = delete;
 
-    // Bank states replaced by Undo, newest first; nothing reads them back.
+    // Bank states replaced by Undo, newest first; Redo takes them back, and
+    // a command that ends modified empties the list.
     std::deque<CBankSnapshot> m_listRedo;
     CTreeNodeRootWithBank m_bank;
     // Snapshots taken at the start of commands, newest first, at most 20.
@@ -96,6 +97,10 @@ public:
     // Requires a non-empty undo list.
     void Undo();
     bool CanUndo() const { return !m_listUndo.empty(); }
+    // The reverse of Undo: the state it leaves goes back on the undo list,
+    // which keeps its bound. Requires a non-empty redo list.
+    void Redo();
+    bool CanRedo() const { return !m_listRedo.empty(); }
 
     // Moves the items in memory into the order of the tree (see the bank's
     // StoreInTreeOrder) and tells every view. Refused, with false, while a

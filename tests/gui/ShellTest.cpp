@@ -222,18 +222,20 @@ void ShellTest::startsWithOneNewDocument()
 void ShellTest::menusWithDocumentWindow()
 {
     CMainFrame& frame = MakeFrame();
-    QCOMPARE(MenuBarTexts(frame), (QStringList{"ファイル(&F)", "編集(&E)", "表示(&V)", "ウィンドウ(&W)", "ヘルプ(&H)"}));
+    QCOMPARE(MenuBarTexts(frame), (QStringList{"ファイル(&F)", "編集(&E)", "表示(&V)", "アウトライン(&O)", "ウィンドウ(&W)",
+                                               "ヘルプ(&H)"}));
     QCOMPARE(MenuTexts(MenuOf(frame, 0)),
              (QStringList{"新規作成\tCtrl+N(&N)", "開く...\tCtrl+O(&O)", "閉じる(&C)", "上書き保存\tCtrl+S(&S)",
                           "名前を付けて保存(&A)...", "-", "印刷...\tCtrl+P(&P)", "印刷プレビュー(&V)",
                           "プリンタの設定(&R)...", "-", "最近使ったファイル [off]", "-", "アプリケーションの終了(&X)"}));
     // A new document has nothing to undo and an empty clipboard.
-    QCOMPARE(MenuTexts(MenuOf(frame, 1)), (QStringList{"元に戻す\tCtrl+Z(&U) [off]", "-", "切り取り\tCtrl+X(&T)",
+    QCOMPARE(MenuTexts(MenuOf(frame, 1)), (QStringList{"元に戻す\tCtrl+Z(&U) [off]", "やり直し\tCtrl+Y(&R) [off]", "-",
+                                                       "切り取り\tCtrl+X(&T)",
                                                        "コピー\tCtrl+C(&C)", "貼り付け\tCtrl+V(&P) [off]"}));
     QCOMPARE(MenuTexts(MenuOf(frame, 2)), (QStringList{"ツール バー(&T)", "ステータス バー(&S)"}));
-    QCOMPARE(MenuTexts(MenuOf(frame, 3)), (QStringList{"新しいウィンドウを開く(&N)", "重ねて表示(&C)",
+    QCOMPARE(MenuTexts(MenuOf(frame, 4)), (QStringList{"新しいウィンドウを開く(&N)", "重ねて表示(&C)",
                                                        "並べて表示(&T)", "アイコンの整列(&A)"}));
-    QCOMPARE(MenuTexts(MenuOf(frame, 4)), (QStringList{"最新版URL\t(&1)", "バージョン情報 Vantorel(&A)..."}));
+    QCOMPARE(MenuTexts(MenuOf(frame, 5)), (QStringList{"最新版URL\t(&1)", "バージョン情報 Vantorel(&A)..."}));
     QVERIFY(frame.GetAction(ID_VIEW_TOOLBAR)->isChecked());
     QVERIFY(frame.GetAction(ID_VIEW_STATUS_BAR)->isChecked());
 }
@@ -261,7 +263,7 @@ void ShellTest::menusWithoutDocumentWindow()
     QVERIFY(frame.RunCommand(ID_FILE_NEW));
     frame.UpdateCommandUI();
     QCOMPARE(frame.GetMdiArea()->subWindowList().value(0)->windowTitle(), QStringLiteral("Vantorel2"));
-    QCOMPARE(MenuBarTexts(frame).size(), 5);
+    QCOMPARE(MenuBarTexts(frame).size(), 6);
 }
 
 void ShellTest::statusBarAndStrings()
