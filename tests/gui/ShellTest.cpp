@@ -226,12 +226,14 @@ void ShellTest::menusWithDocumentWindow()
                                                "ヘルプ(&H)"}));
     QCOMPARE(MenuTexts(MenuOf(frame, 0)),
              (QStringList{"新規作成\tCtrl+N(&N)", "開く...\tCtrl+O(&O)", "閉じる(&C)", "上書き保存\tCtrl+S(&S)",
-                          "名前を付けて保存(&A)...", "-", "印刷...\tCtrl+P(&P)", "印刷プレビュー(&V)",
+                          "名前を付けて保存(&A)...", "エクスポート(&E)...", "インポート(&I)...", "-",
+                          "印刷...\tCtrl+P(&P)", "印刷プレビュー(&V)",
                           "プリンタの設定(&R)...", "-", "最近使ったファイル [off]", "-", "アプリケーションの終了(&X)"}));
     // A new document has nothing to undo and an empty clipboard.
     QCOMPARE(MenuTexts(MenuOf(frame, 1)), (QStringList{"元に戻す\tCtrl+Z(&U) [off]", "やり直し\tCtrl+Y(&R) [off]", "-",
                                                        "切り取り\tCtrl+X(&T)",
-                                                       "コピー\tCtrl+C(&C)", "貼り付け\tCtrl+V(&P) [off]"}));
+                                                       "コピー\tCtrl+C(&C)", "貼り付け\tCtrl+V(&P) [off]",
+                                                       "テキストとして貼り付け(&L)"}));
     QCOMPARE(MenuTexts(MenuOf(frame, 2)), (QStringList{"ツール バー(&T)", "ステータス バー(&S)"}));
     QCOMPARE(MenuTexts(MenuOf(frame, 4)), (QStringList{"新しいウィンドウを開く(&N)", "重ねて表示(&C)",
                                                        "並べて表示(&T)", "アイコンの整列(&A)"}));
@@ -249,7 +251,8 @@ void ShellTest::menusWithoutDocumentWindow()
     QCOMPARE(frame.windowTitle(), QStringLiteral("Vantorel"));
     QCOMPARE(MenuBarTexts(frame), (QStringList{"ファイル(&F)", "表示(&V)", "ヘルプ(&H)"}));
     QCOMPARE(MenuTexts(MenuOf(frame, 0)),
-             (QStringList{"新規作成\tCtrl+N(&N)", "開く...\tCtrl+O(&O)", "-", "プリンタの設定(&R)...", "-",
+             (QStringList{"新規作成\tCtrl+N(&N)", "開く...\tCtrl+O(&O)", "インポート(&I)...", "-",
+                          "プリンタの設定(&R)...", "-",
                           "最近使ったファイル [off]", "-", "閉じる(&C) [off]", "アプリケーションの終了(&X)"}));
     QCOMPARE(MenuTexts(MenuOf(frame, 2)), (QStringList{"最新版URL\t(&1) [off]", "バージョン情報 Vantorel(&A)..."}));
     QStringList toolbar;
@@ -532,12 +535,12 @@ void ShellTest::recentFileList()
     frame.GetRecentFiles().Add(QStringLiteral("/data/a&b.vtl"));
     frame.UpdateCommandUI();
     const QStringList texts = MenuTexts(MenuOf(frame, 0));
-    QCOMPARE(texts.mid(5, 3), (QStringList{"&1 /data/a&&b.vtl", "&2 /data/f10.vtl", "&3 /data/f19.vtl"}));
+    QCOMPARE(texts.mid(6, 3), (QStringList{"&1 /data/a&&b.vtl", "&2 /data/f10.vtl", "&3 /data/f19.vtl"}));
     QVERIFY(!texts.contains(QStringLiteral("最近使ったファイル [off]")));
-    QCOMPARE(texts.size(), 9 + 16 - 1);
+    QCOMPARE(texts.size(), 10 + 16 - 1);
     // A mnemonic is one key: 1 to 9, then the 0 of 10, then none.
     QStringList numbers;
-    for (const QString& text : texts.mid(5, 16))
+    for (const QString& text : texts.mid(6, 16))
         numbers << text.section(u' ', 0, 0);
     QCOMPARE(numbers, (QStringList{"&1", "&2", "&3", "&4", "&5", "&6", "&7", "&8", "&9", "1&0", "11", "12", "13", "14",
                                    "15", "16"}));
