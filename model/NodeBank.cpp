@@ -24,6 +24,13 @@ CTreeNodeRootWithBank& CTreeNodeRootWithBank::operator=(const CTreeNodeRootWithB
         m_nNextId = other.m_nNextId;
         m_mapInstances = other.m_mapInstances;
         m_mapReferences = other.m_mapReferences;
+        // A copy keeps naming the bank it was copied from, but items held
+        // here must name this bank, whichever bank they came from.
+        m_pBank = this;
+        for (CEntityInstance& item : m_mapInstances)
+            item.m_pBank = this;
+        for (CEntityReference& item : m_mapReferences)
+            item.m_pBank = this;
         RebuildIndex();
         ++m_nStorageGen;
     }

@@ -202,6 +202,17 @@ TEST(NodeBank, CopyIsDeepAndKeepsTheOriginalBankPointer)
     EXPECT_EQ(bank.LookupEntity(1)->GetTitle(), "changed");
     EXPECT_EQ(bank.m_pBank, &bank);
     EXPECT_EQ(CheckBankInvariants(bank), "");
+
+    // Assigned from a bank that is no copy of it (a document reloaded from
+    // its file), every item names the bank it now stands in.
+    CTreeNodeRootWithBank other;
+    {
+        CTreeNodeRootWithBank fresh;
+        BuildOutline(fresh, "X\n Y\n");
+        other = fresh;
+    }
+    EXPECT_EQ(CheckBankInvariants(other), "");
+    EXPECT_EQ(other.LookupEntity(1)->GetFirstVisibleChild(), other.LookupEntity(2));
 }
 
 } // namespace
