@@ -39,7 +39,7 @@ void WriteRaw(const QString& strPath, const QByteArray& bytes)
     file.write(bytes);
 }
 
-class SaveRespectsFile : public ::testing::Test
+class SaveOverForeignFile : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -58,7 +58,7 @@ protected:
 
 } // namespace
 
-TEST_F(SaveRespectsFile, AFileTheUserMayNotWriteIsRefusedAndLeftAlone)
+TEST_F(SaveOverForeignFile, AFileTheUserMayNotWriteIsRefusedAndLeftAlone)
 {
     struct Case
     {
@@ -91,7 +91,7 @@ TEST_F(SaveRespectsFile, AFileTheUserMayNotWriteIsRefusedAndLeftAlone)
     }
 }
 
-TEST_F(SaveRespectsFile, AFileWithOtherLinksIsWrittenInPlace)
+TEST_F(SaveOverForeignFile, AFileWithOtherLinksIsWrittenInPlace)
 {
     const QString other = m_dir.filePath(QStringLiteral("other-name.vtl"));
     ASSERT_EQ(::link(QFile::encodeName(m_path).constData(), QFile::encodeName(other).constData()), 0);
@@ -109,7 +109,7 @@ TEST_F(SaveRespectsFile, AFileWithOtherLinksIsWrittenInPlace)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2) << "the synced copy is gone";
 }
 
-TEST_F(SaveRespectsFile, AnotherOwnersFileWeMayWriteKeepsItsOwnerAndGroup)
+TEST_F(SaveOverForeignFile, AnotherOwnersFileWeMayWriteKeepsItsOwnerAndGroup)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "making a file of another owner needs root";
