@@ -16,7 +16,7 @@ packages=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           fonts-ipafont-gothic xvfb xauth xdotool x11-apps python3 shared-mime-info
           clang libclang-rt-14-dev
-          lintian desktop-file-utils appstream xclip)
+          lintian desktop-file-utils appstream xclip libxml2-utils file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
