@@ -5,16 +5,29 @@
 #include <vector>
 
 // A contour of a chart subtree: one x per level below its root, relative to a
-// moving origin. Stored deepest level first so that a parent adds its own
-// level at the end; merging touches only the levels both sides have and keeps
-// the longer vector, so a whole pass merges in linear time.
+// moving origin. The root's level is kept apart and the levels under it in a
+// vector, deepest first, so that a parent adds its own level at the end, and
+// a leaf (most items) needs no allocation at all. Merging touches only the
+// levels both sides have and keeps the longer vector, so a whole pass merges
+// in linear time.
 class CContour
 {
 public:
-    int64_t Height() const { return static_cast<int64_t>(m_v.size()) - 1; }
-    int64_t At(int64_t nLevel) const { return m_v[m_v.size() - 1 - static_cast<size_t>(nLevel)] + m_nOffset; }
+    // -1 for an empty contour, 0 for a leaf.
+    int64_t Height() const { return m_bRoot ? static_cast<int64_t>(m_v.size()) : -1; }
+    int64_t At(int64_t nLevel) const
+    {
+        return (nLevel == 0 ? m_nRoot : m_v[m_v.size() - static_cast<size_t>(nLevel)]) + m_nOffset;
+    }
     void Shift(int64_t dx) { m_nOffset += dx; }
-    void PushRoot() { m_v.push_back(-m_nOffset); }
+    // Puts a new level 0 at the origin above the levels there are.
+    void PushRoot()
+    {
+        if (m_bRoot)
+            m_v.push_back(m_nRoot);
+        m_nRoot = -m_nOffset;
+        m_bRoot = true;
+    }
     // A left contour keeps the leftmost x of a level, a right one the
     // rightmost.
     enum class Side { Left, Right };
@@ -24,10 +37,13 @@ public:
     void Clear()
     {
         m_v.clear();
+        m_bRoot = false;
         m_nOffset = 0;
     }
 
 private:
-    std::vector<int64_t> m_v;
+    std::vector<int64_t> m_v; // levels 1 and below; level 1 last
+    int64_t m_nRoot = 0;
     int64_t m_nOffset = 0;
+    bool m_bRoot = false;
 };
