@@ -1,14 +1,20 @@
-// vantorel-bench: the program's own path on one document, end to end, on
-// the offscreen platform with a 1280 x 1024 window. Prints one JSON object of
+// vantorel-bench: the program's own path on one document, end to end, in a
+// real window with a 1280 x 1024 client area. Prints one JSON object of
 // medians (milliseconds) and the memory the process holds (megabytes):
 //
-//   vantorel-bench FILE [--runs N]
+//   vantorel-bench FILE [--x11] [--runs N]
 //   vantorel-bench --generate flat|deep|bushy|random N OUT
 //
-// A key press is sent to the window as Qt delivers it, so its time holds the
-// undo snapshot, the command, the refresh, the modified flag and a repaint of
-// the window, which is forced rather than left to the event loop.
+// On the offscreen platform a key press is sent to the window as Qt delivers
+// it, so its time holds the undo snapshot, the command, the refresh, the
+// modified flag and a repaint of the window, which is forced rather than left
+// to the event loop. With --x11 (on the X11 platform, bench/x11-bench.sh
+// gives it a display) the keys are real X events typed by xdotool, and a
+// press costs the process CPU time from the key until the window has painted
+// and the event loop has nothing left to do.
 
+#include "BenchTiming.h"
+#include "KeyPresses.h"
 #include "OutlineGenerator.h"
 
 #include "interaction/VantorelView.h"
@@ -20,40 +26,28 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+using namespace bench;
 
 double TimeMs(const std::function<void()>& fn)
 {
     const auto t0 = Clock::now();
     fn();
     return Ms(Clock::now() - t0);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Resident memory of the process in megabytes.
@@ -92,13 +86,19 @@ public:
 
     void Repaint() { viewport()->repaint(); }
 
-    void Press(int nKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    // When the first paint of the window ended, once there was one.
+    std::optional<Clock::time_point> FirstPaintEnd() const { return m_firstPaintEnd; }
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override
     {
-        QKeyEvent press(QEvent::KeyPress, nKey, modifiers);
-        QApplication::sendEvent(this, &press);
-        QKeyEvent release(QEvent::KeyRelease, nKey, modifiers);
-        QApplication::sendEvent(this, &release);
+        CVantorelView::paintEvent(pEvent);
+        if (!m_firstPaintEnd)
+            m_firstPaintEnd = Clock::now();
     }
+
+private:
+    std::optional<Clock::time_point> m_firstPaintEnd;
 };
 
 // The item in the middle of the outline's document order, for keys that
@@ -120,6 +120,13 @@ void SelectOnly(CBenchWindow& view, CEntity* pItem)
     view.Repaint();
 }
 
+CEntity* SelectMiddle(CBenchWindow& view, CVantorelDoc& doc)
+{
+    CEntity* pItem = MiddleItem(doc);
+    SelectOnly(view, pItem);
+    return pItem;
+}
+
 int Generate(const char* pszShape, const char* pszCount, const char* pszOut)
 {
     const auto shape = OutlineShapeFromName(pszShape);
@@ -138,23 +145,74 @@ int Generate(const char* pszShape, const char* pszCount, const char* pszOut)
     return 0;
 }
 
-struct Key
+std::string num(double d)
 {
-    const char* pszName;
-    int nKey;
-    Qt::KeyboardModifiers modifiers;
-    bool bChanges; // the outline changes, so an Undo follows outside the timing
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", d);
+    return std::string(buf);
+}
+
+// One JSON object of fields, printed once every field is in.
+class CJson
+{
+public:
+    void Add(const std::string& strField) { m_json += (m_json.empty() ? "{" : ", ") + strField; }
+    // "name": {"key": median, ...} of one figure of every key case, and of
+    // the last stroke of a case that names it, when pLast is given.
+    void AddKeys(const char* pszName, const std::vector<KeyTimes>& keys, std::vector<double> KeyTimes::*pTimes,
+                 std::vector<double> KeyTimes::*pLast = nullptr)
+    {
+        std::string fields;
+        auto field = [&fields](const std::string& strKey, const std::vector<double>& times) {
+            if (!times.empty())
+                fields += (fields.empty() ? "\"" : ", \"") + strKey + "\": " + num(Median(times));
+        };
+        for (const KeyTimes& key : keys)
+            field(key.name, key.*pTimes);
+        for (size_t i = 0; pLast && i < keys.size(); ++i) {
+            if (const char* pszLast = BenchKeyCases()[i].pszLastName)
+                field(pszLast, keys[i].*pLast);
+        }
+        Add(std::string("\"") + pszName + "\": {" + fields + "}");
+    }
+    void Print() const { std::printf("%s}\n", m_json.c_str()); }
+
+private:
+    std::string m_json;
 };
+
+int Fail(const QString& strError)
+{
+    std::fprintf(stderr, "vantorel-bench: %s\n", qPrintable(strError));
+    return 1;
+}
+
+// Opens the file in a new window and waits for the window's first paint;
+// dOpenShow is the time from opening the file to the end of that paint.
+std::unique_ptr<CBenchWindow> OpenAndShow(CVantorelDoc& doc, const QString& strPath, double& dOpenShow,
+                                          QString& strError)
+{
+    const auto tOpen = Clock::now();
+    if (!ReadDocumentFile(doc, strPath, strError))
+        return nullptr;
+    auto pView = std::make_unique<CBenchWindow>(&doc);
+    pView->ShowWithClient(1280, 1024);
+    // An X server shows the window when it is ready, not when asked.
+    const auto deadline = Clock::now() + std::chrono::minutes(1);
+    while (!pView->FirstPaintEnd() && Clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (!pView->FirstPaintEnd()) {
+        strError = QStringLiteral("the window was never painted");
+        return nullptr;
+    }
+    dOpenShow = Ms(*pView->FirstPaintEnd() - tOpen);
+    return pView;
+}
 
 int Measure(const QString& strPath, int nRuns)
 {
-    std::string json;
-    auto add = [&json](const std::string& strField) { json += (json.empty() ? "{" : ", ") + strField; };
-    auto num = [](double d) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.3f", d);
-        return std::string(buf);
-    };
+    CJson json;
+    auto add = [&json](const std::string& strField) { json.Add(strField); };
 
     // Memory first, before any timing loop leaves freed blocks behind: a new
     // document shown, then the file shown, then twenty changes.
@@ -170,29 +228,22 @@ int Measure(const QString& strPath, int nRuns)
     CVantorelDoc doc;
     QString strError;
     double dOpenShow = 0;
-    std::unique_ptr<CBenchWindow> pView;
-    dOpenShow = TimeMs([&] {
-        if (!ReadDocumentFile(doc, strPath, strError))
-            return;
-        pView = std::make_unique<CBenchWindow>(&doc);
-        pView->ShowWithClient(1280, 1024);
-        pView->Repaint();
-    });
-    if (!pView) {
-        std::fprintf(stderr, "vantorel-bench: %s\n", qPrintable(strError));
-        return 1;
-    }
+    const auto pView = OpenAndShow(doc, strPath, dOpenShow, strError);
+    if (!pView)
+        return Fail(strError);
     CBenchWindow& view = *pView;
+    view.Repaint();
     const double dRssLoaded = ResidentMb();
     const size_t nItems = doc.m_bank.GetItemCount();
+    const auto pKeys = MakeSentKeys(view);
 
     // Twenty single-item changes: fold and unfold items along the outline.
     CNodeList nodes;
     doc.GetFirstItem()->GetChainList(nodes);
     for (int i = 0; i < 20; ++i) {
         SelectOnly(view, static_cast<CEntity*>(nodes[nodes.size() * static_cast<size_t>(i) / 20]));
-        view.Press(Qt::Key_E);
-        view.Repaint();
+        if (!pKeys->Press(kFoldKey, strError))
+            return Fail(strError);
     }
     const double dRss20 = ResidentMb();
     nodes.clear();
@@ -289,33 +340,18 @@ int Measure(const QString& strPath, int nRuns)
         paints.push_back(TimeMs([&] { view.Repaint(); }));
     add("\"paint_ms\": " + num(Median(paints)));
 
-    const Key keys[] = {{"Down", Qt::Key_Down, Qt::NoModifier, false},
-                        {"End", Qt::Key_End, Qt::NoModifier, false},
-                        {"Enter", Qt::Key_Return, Qt::NoModifier, true},
-                        {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier, true},
-                        {"Delete", Qt::Key_Delete, Qt::NoModifier, true},
-                        {"E", Qt::Key_E, Qt::NoModifier, true}};
-    std::string keyTimes;
+    // The key presses, and Undo after each that changed the outline.
+    std::vector<KeyTimes> keys;
+    if (!MeasureKeys(*pKeys, [&] { return SelectMiddle(view, doc); }, nRuns, keys, strError))
+        return Fail(strError);
+    json.AddKeys("key_ms", keys, &KeyTimes::wall, &KeyTimes::lastWall);
+    json.AddKeys("key_cpu_ms", keys, &KeyTimes::cpu, &KeyTimes::lastCpu);
     std::vector<double> undos;
-    for (const Key& key : keys) {
-        std::vector<double> times;
-        for (int i = 0; i < nRuns; ++i) {
-            SelectOnly(view, MiddleItem(doc));
-            times.push_back(TimeMs([&] {
-                view.Press(key.nKey, key.modifiers);
-                view.Repaint();
-            }));
-            if (key.bChanges) {
-                undos.push_back(TimeMs([&] {
-                    view.OnEditUndo();
-                    view.Repaint();
-                }));
-            }
-        }
-        keyTimes += std::string(keyTimes.empty() ? "" : ", ") + '"' + key.pszName + "\": " + num(Median(times));
-    }
-    add("\"key_ms\": {" + keyTimes + "}");
+    for (const KeyTimes& key : keys)
+        undos.insert(undos.end(), key.undoWall.begin(), key.undoWall.end());
     add("\"undo_ms\": " + num(Median(undos)));
+    json.AddKeys("undo_key_ms", keys, &KeyTimes::undoWall);
+    json.AddKeys("undo_key_cpu_ms", keys, &KeyTimes::undoCpu);
 
     // Recovery: what keeping a copy current costs the UI thread at the end of
     // a command (the snapshot and the start of the write), the key press with
@@ -343,8 +379,7 @@ int Measure(const QString& strPath, int nRuns)
             keeper.WaitForWrites();
             const auto t0 = Clock::now();
             keyKept.push_back(TimeMs([&] {
-                view.Press(Qt::Key_E);
-                view.Repaint();
+                pKeys->Press(kFoldKey, strError);
             }));
             keeper.WaitForWrites();
             complete.push_back(Ms(Clock::now() - t0));
@@ -359,7 +394,42 @@ int Measure(const QString& strPath, int nRuns)
     add("\"rss_empty_mb\": " + num(dRssEmpty));
     add("\"rss_loaded_mb\": " + num(dRssLoaded));
     add("\"rss_20_snapshots_mb\": " + num(dRss20));
-    std::printf("%s}\n", json.c_str());
+    add("\"kb_per_item\": " + num((dRssLoaded - dRssEmpty) * 1024.0 / static_cast<double>(std::max<size_t>(nItems, 1))));
+    json.Print();
+    return 0;
+}
+
+// The key presses in a real window on the X11 platform, as the process CPU
+// time each costs until the window has painted.
+int MeasureX11(const QString& strPath, int nRuns)
+{
+    QString strError;
+    const auto pKeys = MakeX11Keys(strError);
+    if (!pKeys)
+        return Fail(strError);
+
+    CVantorelDoc doc;
+    double dOpenShow = 0;
+    const auto pView = OpenAndShow(doc, strPath, dOpenShow, strError);
+    if (!pView)
+        return Fail(strError);
+    CBenchWindow& view = *pView;
+    if (!FocusForX11Keys(*pKeys, view, strError))
+        return Fail(strError);
+
+    std::vector<KeyTimes> keys;
+    if (!MeasureKeys(*pKeys, [&] { return SelectMiddle(view, doc); }, nRuns, keys, strError))
+        return Fail(strError);
+    CJson json;
+    json.Add("\"items\": " + std::to_string(doc.m_bank.GetItemCount()));
+    json.Add("\"x11_open_show_ms\": " + num(dOpenShow));
+    json.AddKeys("x11_key_cpu_ms", keys, &KeyTimes::cpu, &KeyTimes::lastCpu);
+    std::vector<double> undos;
+    for (const KeyTimes& key : keys)
+        undos.insert(undos.end(), key.undoCpu.begin(), key.undoCpu.end());
+    json.Add("\"x11_undo_cpu_ms\": " + num(Median(undos)));
+    json.AddKeys("x11_undo_key_cpu_ms", keys, &KeyTimes::undoCpu);
+    json.Print();
     return 0;
 }
 
@@ -367,20 +437,24 @@ int Measure(const QString& strPath, int nRuns)
 
 int main(int argc, char** argv)
 {
+    // --x11 runs on the X11 platform, anything else on the offscreen one
+    // unless QT_QPA_PLATFORM says otherwise.
+    const bool bX11 = std::any_of(argv + 1, argv + argc, [](const char* psz) { return std::string_view(psz) == "--x11"; });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", bX11 ? "xcb" : "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
+    QStringList args = QApplication::arguments();
     if (args.size() == 5 && args[1] == QLatin1String("--generate"))
         return Generate(argv[2], argv[3], argv[4]);
+    args.removeAll(QStringLiteral("--x11"));
     int nRuns = 7;
     if (args.size() == 4 && args[2] == QLatin1String("--runs"))
         nRuns = std::max(1, args[3].toInt());
     else if (args.size() != 2 || args[1].startsWith(QLatin1String("--"))) {
         std::fprintf(stderr,
-                     "usage: vantorel-bench FILE [--runs N]\n"
+                     "usage: vantorel-bench FILE [--x11] [--runs N]\n"
                      "       vantorel-bench --generate flat|deep|bushy|random N OUT\n");
         return 2;
     }
-    return Measure(args[1], nRuns);
+    return bX11 ? MeasureX11(args[1], nRuns) : Measure(args[1], nRuns);
 }
