@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs vantorel-bench's key presses in a real window on the X11 platform:
-# starts Xvfb on a display of its own (1280 x 1024), gives the program a
-# settings folder of its own, and prints vantorel-bench's JSON.
+# starts Xvfb on a display of its own (1600 x 1200, room for the window with
+# its 1280 x 1024 client area), gives the program a settings folder of its
+# own, and prints vantorel-bench's JSON.
 #
 #   bench/x11-bench.sh VANTOREL_BENCH FILE [--runs N] [--display N]
 set -euo pipefail
@@ -37,11 +38,11 @@ trap cleanup EXIT
 
 # A display number given is used as it is; else Xvfb picks a free one.
 if [ -n "$display" ]; then
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   echo "$display" >"$work/display"
 else
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
 fi
 export DISPLAY=":$(
