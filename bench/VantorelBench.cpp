@@ -86,19 +86,24 @@ public:
 
     void Repaint() { viewport()->repaint(); }
 
-    // When the first paint of the window ended, once there was one.
+    // When the first paint of the window ended, once there was one, and
+    // the process's CPU time then.
     std::optional<Clock::time_point> FirstPaintEnd() const { return m_firstPaintEnd; }
+    double FirstPaintCpuMs() const { return m_dFirstPaintCpuMs; }
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override
     {
         CVantorelView::paintEvent(pEvent);
-        if (!m_firstPaintEnd)
+        if (!m_firstPaintEnd) {
             m_firstPaintEnd = Clock::now();
+            m_dFirstPaintCpuMs = ProcessCpuMs();
+        }
     }
 
 private:
     std::optional<Clock::time_point> m_firstPaintEnd;
+    double m_dFirstPaintCpuMs = 0;
 };
 
 // The item in the middle of the outline's document order, for keys that
@@ -187,12 +192,19 @@ int Fail(const QString& strError)
     return 1;
 }
 
-// Opens the file in a new window and waits for the window's first paint;
-// dOpenShow is the time from opening the file to the end of that paint.
-std::unique_ptr<CBenchWindow> OpenAndShow(CVantorelDoc& doc, const QString& strPath, double& dOpenShow,
+// From opening a file to the end of its window's first paint.
+struct OpenShowTime
+{
+    double dWallMs = 0;
+    double dCpuMs = 0;
+};
+
+// Opens the file in a new window and waits for the window's first paint.
+std::unique_ptr<CBenchWindow> OpenAndShow(CVantorelDoc& doc, const QString& strPath, OpenShowTime& time,
                                           QString& strError)
 {
     const auto tOpen = Clock::now();
+    const double dOpenCpu = ProcessCpuMs();
     if (!ReadDocumentFile(doc, strPath, strError))
         return nullptr;
     auto pView = std::make_unique<CBenchWindow>(&doc);
@@ -205,7 +217,8 @@ std::unique_ptr<CBenchWindow> OpenAndShow(CVantorelDoc& doc, const QString& strP
         strError = QStringLiteral("the window was never painted");
         return nullptr;
     }
-    dOpenShow = Ms(*pView->FirstPaintEnd() - tOpen);
+    time.dWallMs = Ms(*pView->FirstPaintEnd() - tOpen);
+    time.dCpuMs = pView->FirstPaintCpuMs() - dOpenCpu;
     return pView;
 }
 
@@ -227,8 +240,8 @@ int Measure(const QString& strPath, int nRuns)
 
     CVantorelDoc doc;
     QString strError;
-    double dOpenShow = 0;
-    const auto pView = OpenAndShow(doc, strPath, dOpenShow, strError);
+    OpenShowTime openShow;
+    const auto pView = OpenAndShow(doc, strPath, openShow, strError);
     if (!pView)
         return Fail(strError);
     CBenchWindow& view = *pView;
@@ -289,7 +302,8 @@ int Measure(const QString& strPath, int nRuns)
     add("\"save_ms\": " + num(Median(save)));
     add("\"raw_read_ms\": " + num(Median(rawRead)));
     add("\"raw_write_ms\": " + num(Median(rawWrite)));
-    add("\"open_show_ms\": " + num(dOpenShow));
+    add("\"open_show_ms\": " + num(openShow.dWallMs));
+    add("\"open_show_cpu_ms\": " + num(openShow.dCpuMs));
 
     // A full layout in each mode with the window's own font, as a paint
     // after any change does it.
@@ -409,8 +423,8 @@ int MeasureX11(const QString& strPath, int nRuns)
         return Fail(strError);
 
     CVantorelDoc doc;
-    double dOpenShow = 0;
-    const auto pView = OpenAndShow(doc, strPath, dOpenShow, strError);
+    OpenShowTime openShow;
+    const auto pView = OpenAndShow(doc, strPath, openShow, strError);
     if (!pView)
         return Fail(strError);
     CBenchWindow& view = *pView;
@@ -422,7 +436,8 @@ int MeasureX11(const QString& strPath, int nRuns)
         return Fail(strError);
     CJson json;
     json.Add("\"items\": " + std::to_string(doc.m_bank.GetItemCount()));
-    json.Add("\"x11_open_show_ms\": " + num(dOpenShow));
+    json.Add("\"x11_open_show_ms\": " + num(openShow.dWallMs));
+    json.Add("\"x11_open_show_cpu_ms\": " + num(openShow.dCpuMs));
     json.AddKeys("x11_key_cpu_ms", keys, &KeyTimes::cpu, &KeyTimes::lastCpu);
     std::vector<double> undos;
     for (const KeyTimes& key : keys)
