@@ -242,6 +242,27 @@ CSize CQtDrawContext::GetTextExtent(std::string_view text)
     return {ClampExtent(it->second), Current().nHeight};
 }
 
+QPointF CQtDrawContext::BaselineOrigin(double x, double y, double dAscent) const
+{
+    // The raster engine puts a glyph at the floor of its device position but
+    // rounds the edges of rectangles, so at a fractional scale text slipped a
+    // device pixel towards the box edge left of and above it. The cell's
+    // corner is rounded as a rectangle's would be and the baseline kept a
+    // whole number of device pixels below it: the gap between a box and its
+    // text is then the same wherever the window lies on the pixel grid, and
+    // at scale 1 nothing moves.
+    const QTransform device = m_pPainter->deviceTransform();
+    if (m_surface != Surface::Screen || device.type() > QTransform::TxScale)
+        return {x, y + dAscent};
+    const QPointF corner = device.map(QPointF(x, y));
+    const double dLeft = std::floor(corner.x() + 0.5);
+    const double dBaseline = std::floor(corner.y() + 0.5) + std::floor(dAscent * device.m22() + 0.5);
+    // A little past the pixel's edge, so that the engine's 1/64-pixel
+    // positions cannot fall back to the pixel before it.
+    constexpr double kNudge = 1.0 / 32;
+    return device.inverted().map(QPointF(dLeft + kNudge, dBaseline + kNudge));
+}
+
 void CQtDrawContext::DrawTextLine(int x, int y, const QString& text, const CRect& rectVisible)
 {
     const CFontState& state = Current();
@@ -254,7 +275,7 @@ void CQtDrawContext::DrawTextLine(int x, int y, const QString& text, const CRect
                          m_colorBack);
     m_pPainter->setPen(m_colorText);
     if (state.dScale == 1.0 && w < kMaxNativePixels * 64) {
-        m_pPainter->drawText(QPoint(x - m_ptOrigin.x, y - m_ptOrigin.y + state.nAscent), text);
+        m_pPainter->drawText(BaselineOrigin(x - m_ptOrigin.x, y - m_ptOrigin.y, state.nAscent), text);
         return;
     }
     // A scaled font, or a text far wider than the window: each character
@@ -267,9 +288,11 @@ void CQtDrawContext::DrawTextLine(int x, int y, const QString& text, const CRect
         const int cw = CharWidth(c);
         if (cx + cw > rectVisible.left && cx < rectVisible.right && c != u' ') {
             m_pPainter->resetTransform();
-            m_pPainter->translate(static_cast<double>(cx - m_ptOrigin.x), static_cast<double>(y - m_ptOrigin.y));
+            const QPointF origin =
+                BaselineOrigin(static_cast<double>(cx - m_ptOrigin.x), y - m_ptOrigin.y, dBaseline * state.dScale);
+            m_pPainter->translate(origin);
             m_pPainter->scale(state.dScale, state.dScale);
-            m_pPainter->drawText(QPointF(0, dBaseline), QString(c));
+            m_pPainter->drawText(QPointF(0, 0), QString(c));
         }
         cx += cw;
         if (cx >= rectVisible.right)

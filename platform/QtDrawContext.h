@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPointF>
 #include <QStringView>
 
 #include <memory>
@@ -53,6 +54,9 @@ private:
     int CharWidth(QChar c);
     long long TextWidth(QStringView text);
     void ApplyFont();
+    // Where to draw a text whose cell's top-left corner is (x, y), painter
+    // coordinates, and whose baseline lies dAscent below it.
+    QPointF BaselineOrigin(double x, double y, double dAscent) const;
     // One line of text with its opaque background, only inside rectVisible.
     void DrawTextLine(int x, int y, const QString& text, const CRect& rectVisible);
     void DrawLine(int x0, int y0, int x1, int y1);

@@ -1,7 +1,8 @@
 // The Qt drawing surface against the rules the outline's painting relies on:
 // lines without their end point, clipping in whole pixels however far away,
 // mnemonic prefixes, whole lines only in edit-control mode, opaque text
-// cells, and extents that add up.
+// cells, extents that add up, and text that keeps its place in its box at
+// fractional scales.
 #include "platform/QtDrawContext.h"
 
 #include <QImage>
@@ -96,6 +97,8 @@ private slots:
     void outlineFaceIsFixedPitchJapanese();
     void hugeFontsStayMeasurable();
     void printerUsesScreenResolution();
+    void textKeepsItsGapToTheBoxEdges_data();
+    void textKeepsItsGapToTheBoxEdges();
 };
 
 void QtDrawContextTest::horizontalLines_data()
@@ -300,6 +303,82 @@ void QtDrawContextTest::printerUsesScreenResolution()
     screen.RestoreFont(nScreenToken);
     painter.end();
     QFile::remove(printer.outputFileName());
+}
+
+void QtDrawContextTest::textKeepsItsGapToTheBoxEdges_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("1") << qreal(1);
+    QTest::newRow("1.25") << qreal(1.25);
+    QTest::newRow("1.5") << qreal(1.5);
+    QTest::newRow("1.75") << qreal(1.75);
+    QTest::newRow("2") << qreal(2);
+}
+
+void QtDrawContextTest::textKeepsItsGapToTheBoxEdges()
+{
+    QFETCH(qreal, ratio);
+    // A box's top-left corner and its title one pixel inside, as a chart box
+    // draws them, in a widget at several places of the window: at a
+    // fractional ratio the widget's corner falls between device pixels. The
+    // blank device pixels between the edges and the ink must not depend on
+    // the place, and the text must never touch the edges.
+    QString gaps;
+    for (int nPlace = 0; nPlace < 4; ++nPlace) {
+        const int nSize = qCeil(40 * ratio);
+        QImage image(nSize, nSize, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(nPlace, nPlace);
+        {
+            CQtDrawContext dc(painter, CQtDrawContext::Surface::Screen, {0, 0}, {0, 0, 30, 30});
+            dc.MoveTo(2, 26);
+            dc.LineTo(2, 2);
+            dc.LineTo(28, 2);
+            const int nToken = dc.SelectPointFont(110);
+            dc.TextOut(3, 3, "H");
+            dc.RestoreFont(nToken);
+        }
+        painter.end();
+        const auto dark = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+        // The edges' last device pixels, seen in a row below the text and a
+        // column right of it.
+        const int nRow = qFloor((nPlace + 24) * ratio);
+        const int nColumn = qFloor((nPlace + 24) * ratio);
+        int nEdgeRight = 0;
+        while (!dark(nEdgeRight, nRow))
+            ++nEdgeRight;
+        while (dark(nEdgeRight + 1, nRow))
+            ++nEdgeRight;
+        int nEdgeBottom = 0;
+        while (!dark(nColumn, nEdgeBottom))
+            ++nEdgeBottom;
+        while (dark(nColumn, nEdgeBottom + 1))
+            ++nEdgeBottom;
+        int nInkLeft = nSize;
+        int nInkTop = nSize;
+        for (int y = nEdgeBottom + 1; y < nSize; ++y) {
+            for (int x = nEdgeRight + 1; x < nSize; ++x) {
+                if (dark(x, y)) {
+                    nInkLeft = std::min(nInkLeft, x);
+                    nInkTop = std::min(nInkTop, y);
+                }
+            }
+        }
+        QVERIFY2(nInkLeft < nSize, "no text drawn");
+        const int nGapLeft = nInkLeft - nEdgeRight - 1;
+        const int nGapTop = nInkTop - nEdgeBottom - 1;
+        QVERIFY2(nGapLeft > 0 && nGapTop > 0, qPrintable(QStringLiteral("place %1: the text touches the box, "
+                                                                        "%2 blank pixels left, %3 above")
+                                                             .arg(nPlace)
+                                                             .arg(nGapLeft)
+                                                             .arg(nGapTop)));
+        const QString here = QStringLiteral("%1,%2").arg(nGapLeft).arg(nGapTop);
+        if (gaps.isEmpty())
+            gaps = here;
+        QCOMPARE(here, gaps);
+    }
 }
 
 QTEST_MAIN(QtDrawContextTest)
