@@ -29,7 +29,7 @@ void CVantorelDoc::SetModifiedFlag(bool bModified)
     m_bModified = bModified;
     // Copied: an observer may unregister while being told.
     NotifyObservers([](CDocumentObserver& observer) { observer.DocumentModifiedFlagWritten(); });
-    if (bModified && CUndoManager::s_nDepth == 0)
+    if (bModified && !IsCommandRunning())
         NotifyChangeCompleted();
 }
 
@@ -140,7 +140,7 @@ void CVantorelDoc::UpdateAllViews(bool bErase)
 
 bool CVantorelDoc::StoreItemsInTreeOrder()
 {
-    if (CUndoManager::s_nDepth != 0 || !m_bank.StoreInTreeOrder())
+    if (IsCommandRunning() || !m_bank.StoreInTreeOrder())
         return false;
     NotifyObservers([](CDocumentObserver& observer) { observer.DocumentItemsMoved(); });
     return true;
@@ -162,11 +162,9 @@ void CVantorelDoc::ReplaceContents(const CVantorelDoc& other)
 
 // ---- CUndoManager ----------------------------------------------------------
 
-int CUndoManager::s_nDepth = 0;
-
 CUndoManager::CUndoManager(CVantorelDoc* pDoc) : m_pDoc(pDoc), m_nUncaught(std::uncaught_exceptions())
 {
-    if (s_nDepth == 0) {
+    if (!m_pDoc->IsCommandRunning()) {
         m_bWasModified = m_pDoc->IsModified();
         m_dropped = m_pDoc->PushUndoSnapshot();
         try {
@@ -177,21 +175,20 @@ CUndoManager::CUndoManager(CVantorelDoc* pDoc) : m_pDoc(pDoc), m_nUncaught(std::
             throw;
         }
     }
-    ++s_nDepth;
+    ++m_pDoc->m_nCommandDepth;
 }
 
 CUndoManager::~CUndoManager()
 {
-    --s_nDepth;
-    if (s_nDepth == 0 && std::uncaught_exceptions() > m_nUncaught) {
+    if (--m_pDoc->m_nCommandDepth != 0)
+        return;
+    if (std::uncaught_exceptions() > m_nUncaught) {
         m_pDoc->RollBackCommand(m_bWasModified, std::move(m_dropped));
         return;
     }
-    if (s_nDepth == 0) {
-        if (m_pDoc->IsModified()) {
-            m_pDoc->m_listRedo.clear();
-            m_pDoc->NotifyChangeCompleted();
-        } else if (!m_pDoc->m_listUndo.empty())
-            m_pDoc->m_listUndo.pop_front();
-    }
+    if (m_pDoc->IsModified()) {
+        m_pDoc->m_listRedo.clear();
+        m_pDoc->NotifyChangeCompleted();
+    } else if (!m_pDoc->m_listUndo.empty())
+        m_pDoc->m_listUndo.pop_front();
 }

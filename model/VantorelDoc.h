@@ -78,6 +78,12 @@ public:
     // Writes the modified flag and tells every view to drop its layout.
     virtual void SetModifiedFlag(bool bModified = true);
     bool IsModified() const { return m_bModified; }
+    // Whether a command on this document is under way: an undo scope on it is
+    // open. A command may hold item pointers of this document, and its change
+    // is finished only when its outermost scope closes. A scope on another
+    // document says nothing about this one: a command that changes two
+    // documents opens a scope on each.
+    bool IsCommandRunning() const { return m_nCommandDepth != 0; }
 
     CEntity* GetFirstItem() const { return m_bank.LookupEntity(m_bank.m_nFirstChild); }
     CEntity* GetEntity(NodeId id) const { return m_bank.LookupEntity(id); }
@@ -150,15 +156,18 @@ private:
     }
 
     bool m_bModified = false;
+    // How many undo scopes on this document are open.
+    int m_nCommandDepth = 0;
     std::vector<CDocumentObserver*> m_observers;
     QString m_strPathName;
     QString m_strTitle;
 };
 
-// The scope of one user command. The outermost scope snapshots the bank and
-// clears the modified flag; when it closes, the snapshot stays as an undo
-// step only if the command marked the document modified. A command that an
-// exception ends (it ran out of memory) leaves the document as it was.
+// The scope of one user command on one document. The outermost scope on a
+// document snapshots its bank and clears its modified flag; when it closes,
+// the snapshot stays as an undo step only if the command marked the document
+// modified. A command that an exception ends (it ran out of memory) leaves
+// the document as it was.
 class CUndoManager
 {
 public:
@@ -168,8 +177,6 @@ public:
     CUndoManager& operator=(const CUndoManager&) = delete;
 
     CVantorelDoc* m_pDoc;
-    // Nesting depth of all scopes of the process.
-    static int s_nDepth;
 
 private:
     int m_nUncaught;

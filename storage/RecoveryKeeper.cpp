@@ -127,7 +127,7 @@ private:
     void StartWrite()
     {
         // A command still runs (a nested event loop): its own end comes here.
-        if (CUndoManager::s_nDepth != 0) {
+        if (m_pDoc->IsCommandRunning()) {
             QTimer::singleShot(50, this, [this] {
                 if (m_bDirty && !InFlight())
                     StartWrite();

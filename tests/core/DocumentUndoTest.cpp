@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace {
 
 struct CountingObserver : CDocumentObserver
@@ -140,12 +142,76 @@ TEST(Document, NestedScopesTakeOneSnapshot)
     doc.OnNewDocument();
     Command(doc, [&] {
         Command(doc, [&] { doc.GetFirstItem()->SetTitle("inner"); });
-        EXPECT_EQ(CUndoManager::s_nDepth, 1);
+        EXPECT_TRUE(doc.IsCommandRunning());
     });
-    EXPECT_EQ(CUndoManager::s_nDepth, 0);
+    EXPECT_FALSE(doc.IsCommandRunning());
     EXPECT_EQ(doc.m_listUndo.size(), 1u);
     doc.Undo();
     EXPECT_EQ(doc.GetFirstItem()->GetTitle(), "Title001");
+}
+
+struct ChangeObserver : CountingObserver
+{
+    int nCompleted = 0;
+    void DocumentChangeCompleted() override { ++nCompleted; }
+};
+
+// A command on one document says nothing about another: that one may be
+// tidied, its own changes are finished when they are made, and a command
+// that changes both keeps a step, and a rollback, in each.
+TEST(Document, ACommandRunsOnItsOwnDocumentOnly)
+{
+    CVantorelDoc a;
+    CVantorelDoc b;
+    a.OnNewDocument();
+    b.OnNewDocument();
+    ChangeObserver viewA;
+    ChangeObserver viewB;
+    a.AddObserver(&viewA);
+    b.AddObserver(&viewB);
+
+    Command(a, [&] {
+        EXPECT_TRUE(a.IsCommandRunning());
+        EXPECT_FALSE(b.IsCommandRunning());
+        EXPECT_FALSE(a.StoreItemsInTreeOrder()) << "the command holds a's item pointers";
+        EXPECT_TRUE(b.StoreItemsInTreeOrder());
+        b.SetModifiedFlag(true);
+        EXPECT_EQ(viewB.nCompleted, 1) << "b's change is finished, no command on b runs";
+        Command(b, [&] { b.GetFirstItem()->SetTitle("b's step"); });
+        EXPECT_EQ(viewB.nCompleted, 2);
+        a.GetFirstItem()->SetTitle("a's step");
+        EXPECT_EQ(viewA.nCompleted, 0);
+    });
+    EXPECT_EQ(viewA.nCompleted, 1);
+    ASSERT_EQ(a.m_listUndo.size(), 1u);
+    ASSERT_EQ(b.m_listUndo.size(), 1u);
+
+    // Out of memory half-way through a command that changes both.
+    const std::string dumpA = DumpBank(a.m_bank);
+    const std::string dumpB = DumpBank(b.m_bank);
+    a.SetModifiedFlag(false);
+    EXPECT_THROW(Command(a,
+                         [&] {
+                             a.GetFirstItem()->SetTitle("lost");
+                             Command(b, [&] {
+                                 b.GetFirstItem()->SetTitle("lost");
+                                 b.SetModifiedFlag(true);
+                                 throw std::bad_alloc();
+                             });
+                         }),
+                 std::bad_alloc);
+    EXPECT_FALSE(a.IsCommandRunning());
+    EXPECT_FALSE(b.IsCommandRunning());
+    EXPECT_EQ(DumpBank(a.m_bank), dumpA);
+    EXPECT_EQ(DumpBank(b.m_bank), dumpB);
+    EXPECT_EQ(a.m_listUndo.size(), 1u);
+    EXPECT_EQ(b.m_listUndo.size(), 1u);
+    EXPECT_FALSE(a.IsModified());
+    EXPECT_TRUE(b.IsModified());
+    EXPECT_EQ(viewA.nCompleted, 1);
+    EXPECT_EQ(viewB.nCompleted, 2);
+    a.RemoveObserver(&viewA);
+    b.RemoveObserver(&viewB);
 }
 
 TEST(Document, HistoryKeepsTheTwentyNewestSnapshots)

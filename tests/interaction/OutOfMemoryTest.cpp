@@ -143,7 +143,7 @@ TEST_P(FailingAllocation, LeavesTheDocumentAsItWas)
         EXPECT_EQ(w.doc.IsModified(), bWasModified);
         EXPECT_EQ(w.view.m_sizeTotal.cx, sizeBefore.cx);
         EXPECT_EQ(w.view.m_sizeTotal.cy, sizeBefore.cy);
-        EXPECT_EQ(CUndoManager::s_nDepth, 0);
+        EXPECT_FALSE(w.doc.IsCommandRunning());
         // The undo history holds the same steps, the oldest included.
         EXPECT_EQ(w.History(), historyBefore);
         // The window goes on: the same command now runs.
