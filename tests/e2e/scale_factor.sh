@@ -22,10 +22,17 @@ printf 'Alpha\n\t| note one\n\tBeta\n\t\t| x1 y2\n\tGamma\nDelta\n\t| last\n' >"
 "$tool" import "$work/scaled.txt" "$outline_file" --from text
 start_display
 
-# settled_screenshot FILE: the screen once two dumps in a row are alike.
+# settled_screenshot FILE [BEFORE]: the screen once it differs from the dump
+# BEFORE, if given, and two dumps half a second apart are alike.
 settled_screenshot() {
-  xwd -root -silent -out "$1"
+  changed() { xwd -root -silent -out "$1" && ! cmp -s "$1" "$2"; }
+  if [ -n "${2:-}" ]; then
+    wait_for 20 changed "$1" "$2" || fail "the screen did not change"
+  else
+    xwd -root -silent -out "$1"
+  fi
   alike() {
+    sleep 0.5
     xwd -root -silent -out "$1.next"
     cmp -s "$1" "$1.next" || { mv "$1.next" "$1"; return 1; }
   }
@@ -39,7 +46,7 @@ shoot() {
   QT_SCALE_FACTOR=$1 start_program "$vantorel" "$outline_file"
   settled_screenshot "$work/chart-$1.xwd"
   press g
-  settled_screenshot "$work/list-$1.xwd"
+  settled_screenshot "$work/list-$1.xwd" "$work/chart-$1.xwd"
   press g
   save_and_wait "$tool" "$outline_file"
   exit_from_file_menu
