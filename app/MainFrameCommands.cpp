@@ -183,7 +183,7 @@ void CMainFrame::OnWindowTileHorz()
 
 void CMainFrame::UpdateOutlineMenu(CVantorelView* pView)
 {
-    const bool bList = pView && pView->m_nLayout == 0;
+    const bool bList = pView && pView->m_layout == LayoutStyle::List;
     for (const COutlineCommand& command : OutlineCommands()) {
         QAction* pAction = GetAction(command.nId);
         pAction->setText(OutlineMenuText(command, bList));

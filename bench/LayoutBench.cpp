@@ -52,14 +52,14 @@ CVantorelDoc& Outline(OutlineShape shape, int nItems, bool bTidy)
 // scattered in memory. Without it the generated random outline stays
 // scattered: each item was made under a random earlier one, so items stand
 // in memory in an order unrelated to the visible one.
-void BM_Layout(benchmark::State& state, OutlineShape shape, int nLayout, int nNumbers, int bSimple, bool bTidy)
+void BM_Layout(benchmark::State& state, OutlineShape shape, LayoutStyle style, int nNumbers, int bSimple, bool bTidy)
 {
     const int nItems = static_cast<int>(state.range(0));
     CVantorelDoc& doc = Outline(shape, nItems, bTidy);
     doc.m_nNumberingOption = nNumbers;
     doc.m_bSimpleSpacing = bSimple;
     CBenchView view(&doc);
-    view.m_nLayout = nLayout;
+    view.m_layout = style;
     CFixedDrawContext dc;
     CZoomFont font(dc, 0);
     // The view's tables are allocated by its first pass and reused by every
@@ -67,16 +67,16 @@ void BM_Layout(benchmark::State& state, OutlineShape shape, int nLayout, int nNu
     // change of one item, as after a command (an unchanged outline would
     // keep the last pass's results): the whole outline is laid out again,
     // with the texts measured before.
-    view.LayoutAll(nLayout, dc, doc.GetFirstItem(), false);
+    view.LayoutAll(style, dc, doc.GetFirstItem(), false);
     if (bTidy && view.ItemsScattered() && doc.StoreItemsInTreeOrder()) {
         view.ClearLayoutCache();
-        view.LayoutAll(nLayout, dc, doc.GetFirstItem(), false);
+        view.LayoutAll(style, dc, doc.GetFirstItem(), false);
     }
     CEntity* pChanged = LastLeaf(doc);
     for (auto _ : state) {
         pChanged->m_bExpanded = pChanged->m_bExpanded ? 0 : 1;
         view.ClearLayoutCache();
-        benchmark::DoNotOptimize(view.LayoutAll(nLayout, dc, doc.GetFirstItem(), false));
+        benchmark::DoNotOptimize(view.LayoutAll(style, dc, doc.GetFirstItem(), false));
     }
     state.counters["per_item"] =
         benchmark::Counter(nItems, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -107,20 +107,20 @@ void RegisterAll()
     struct Mode
     {
         const char* name;
-        int nLayout;
+        LayoutStyle style;
         int nNumbers;
         int bSimple;
     };
     const Mode modes[] = {
-        {"list", 0, 0, 0},          {"list/numbers", 0, 1, 0},          {"chart/packing", 1, 0, 0},
-        {"chart/packing/numbers", 1, 1, 0}, {"chart/simple", 1, 0, 1}, {"chart/simple/numbers", 1, 1, 1},
+        {"list", LayoutStyle::List, 0, 0},          {"list/numbers", LayoutStyle::List, 1, 0},          {"chart/packing", LayoutStyle::Chart, 0, 0},
+        {"chart/packing/numbers", LayoutStyle::Chart, 1, 0}, {"chart/simple", LayoutStyle::Chart, 0, 1}, {"chart/simple/numbers", LayoutStyle::Chart, 1, 1},
     };
     for (OutlineShape shape : {OutlineShape::Flat, OutlineShape::Deep, OutlineShape::Bushy, OutlineShape::Random}) {
         for (int nItems : {1000, 10000, 100000, 1000000}) {
             for (const Mode& m : modes) {
                 const std::string name =
                     std::string("Layout/") + OutlineShapeName(shape) + '/' + m.name;
-                benchmark::RegisterBenchmark(name.c_str(), BM_Layout, shape, m.nLayout, m.nNumbers, m.bSimple, true)
+                benchmark::RegisterBenchmark(name.c_str(), BM_Layout, shape, m.style, m.nNumbers, m.bSimple, true)
                     ->Arg(nItems)
                     ->Unit(benchmark::kMillisecond);
             }
@@ -130,7 +130,7 @@ void RegisterAll()
     for (int nItems : {10000, 100000, 1000000}) {
         for (const Mode& m : {modes[0], modes[2]}) {
             const std::string name = std::string("Layout/random-scattered/") + m.name;
-            benchmark::RegisterBenchmark(name.c_str(), BM_Layout, OutlineShape::Random, m.nLayout, m.nNumbers,
+            benchmark::RegisterBenchmark(name.c_str(), BM_Layout, OutlineShape::Random, m.style, m.nNumbers,
                                          m.bSimple, false)
                 ->Arg(nItems)
                 ->Unit(benchmark::kMillisecond);

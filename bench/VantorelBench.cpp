@@ -310,13 +310,13 @@ int Measure(const QString& strPath, int nRuns)
     struct Mode
     {
         const char* pszName;
-        int nLayout;
+        LayoutStyle style;
         int nNumbers;
         int bSimple;
     };
-    const Mode modes[] = {{"list", 0, 0, 0},          {"list/numbers", 0, 1, 0},
-                          {"chart/packing", 1, 0, 0}, {"chart/packing/numbers", 1, 1, 0},
-                          {"chart/simple", 1, 0, 1},  {"chart/simple/numbers", 1, 1, 1}};
+    const Mode modes[] = {{"list", LayoutStyle::List, 0, 0},          {"list/numbers", LayoutStyle::List, 1, 0},
+                          {"chart/packing", LayoutStyle::Chart, 0, 0}, {"chart/packing/numbers", LayoutStyle::Chart, 1, 0},
+                          {"chart/simple", LayoutStyle::Chart, 0, 1},  {"chart/simple/numbers", LayoutStyle::Chart, 1, 1}};
     const int nSavedNumbers = doc.m_nNumberingOption;
     const int bSavedSimple = doc.m_bSimpleSpacing;
     std::string layouts;
@@ -335,7 +335,7 @@ int Measure(const QString& strPath, int nRuns)
                 pChanged->m_bExpanded = pChanged->m_bExpanded ? 0 : 1;
             times.push_back(TimeMs([&] {
                 view.ClearLayoutCache();
-                view.LayoutAll(m.nLayout, *pDc, doc.GetFirstItem(), false);
+                view.LayoutAll(m.style, *pDc, doc.GetFirstItem(), false);
             }));
         }
         layouts += std::string(layouts.empty() ? "" : ", ") + '"' + m.pszName + "\": " + num(Median(times));

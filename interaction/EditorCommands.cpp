@@ -38,11 +38,11 @@ void CViewCommands::OpenEditorOn(CEntity* pItem, int nKind)
     CRect rect;
     if (nKind == 2) {
         const CRect& r = rects.m_rectTitle;
-        rect = m_nLayout == 1 ? CRect{r.left, r.top + 1, client.right, r.bottom - 1}
+        rect = m_layout == LayoutStyle::Chart ? CRect{r.left, r.top + 1, client.right, r.bottom - 1}
                               : CRect{r.left, r.top, client.right, r.bottom};
     } else {
         const CRect& r = rects.m_rectContent;
-        rect = m_nLayout == 1 ? CRect{r.left, r.top, client.right, client.bottom}
+        rect = m_layout == LayoutStyle::Chart ? CRect{r.left, r.top, client.right, client.bottom}
                               : CRect{r.left, r.top, client.right, r.bottom};
     }
 

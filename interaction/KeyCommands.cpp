@@ -80,7 +80,7 @@ void CViewCommands::OnSelectUp()
     CEntity* pCur = GetCurrentItem();
     if (!pCur)
         return;
-    if (m_nLayout == 1) {
+    if (m_layout == LayoutStyle::Chart) {
         SelectOnly(pCur->GetParentEntity());
     } else if (CEntity* pPrev = pCur->GetPrevSiblingEntity()) {
         SelectOnly(pPrev->GetLastVisibleDescendant(-1));
@@ -94,7 +94,7 @@ void CViewCommands::OnSelectDown()
     CEntity* pCur = GetCurrentItem();
     if (!pCur)
         return;
-    if (m_nLayout == 1) {
+    if (m_layout == LayoutStyle::Chart) {
         CEntity* pChild = pCur->GetFirstVisibleChild();
         if (!pChild)
             return;
@@ -122,7 +122,7 @@ void CViewCommands::OnSelectLeft()
     CEntity* pCur = GetCurrentItem();
     if (!pCur)
         return;
-    if (m_nLayout == 1) {
+    if (m_layout == LayoutStyle::Chart) {
         SelectOnly(pCur->GetPrevSiblingUpward());
     } else if (pCur->IsExpanded()) {
         pCur->m_bExpanded = 0;
@@ -136,7 +136,7 @@ void CViewCommands::OnSelectRight()
     CEntity* pCur = GetCurrentItem();
     if (!pCur)
         return;
-    if (m_nLayout == 1) {
+    if (m_layout == LayoutStyle::Chart) {
         SelectOnly(pCur->GetNextSiblingUpward());
     } else if (!pCur->IsExpanded()) {
         pCur->m_bExpanded = 1;
@@ -182,8 +182,8 @@ void CViewCommands::OnCollapseBranch()
 
 void CViewCommands::OnToggleLayout()
 {
-    m_pDoc->m_nLayoutOption = m_nLayout + 1;
-    m_nLayout = m_pDoc->m_nLayoutOption & 1;
+    m_pDoc->m_nLayoutOption = LayoutOptionOf(m_layout) + 1;
+    m_layout = LayoutStyleFromOption(m_pDoc->m_nLayoutOption);
 }
 
 void CViewCommands::OnToggleNumbering()
@@ -205,7 +205,7 @@ void CViewCommands::OnInsertItem()
         return;
     DeselectAll();
     CEntityInstance* pNew = m_pDoc->m_bank.NewInstance();
-    if (m_nLayout == 0 && pCur->GetFirstVisibleChild())
+    if (m_layout == LayoutStyle::List && pCur->GetFirstVisibleChild())
         pNew->LinkAsFirstChild(pCur);
     else
         pNew->InsertAfter(pCur);
@@ -229,7 +229,7 @@ void CViewCommands::OnMoveItemUp()
     CEntity* pCur = GetCurrentItem();
     if (!pCur)
         return;
-    if (m_nLayout == 1) {
+    if (m_layout == LayoutStyle::Chart) {
         CEntity* pParent = pCur->GetParentEntity();
         if (!pParent)
             return;
@@ -258,7 +258,7 @@ void CViewCommands::OnMoveItemDown()
     CEntity* pCur = GetCurrentItem();
     if (!pCur)
         return;
-    if (m_nLayout == 1) {
+    if (m_layout == LayoutStyle::Chart) {
         if (CEntity* pPrev = pCur->GetPrevSiblingEntity(); pPrev && pPrev->IsInstance()) {
             pCur->Unlink();
             pCur->LinkAsLastChild(pPrev);
@@ -285,7 +285,7 @@ void CViewCommands::OnMoveItemLeft()
     CEntity* pCur = GetCurrentItem();
     if (!pCur)
         return;
-    if (m_nLayout == 1) {
+    if (m_layout == LayoutStyle::Chart) {
         CEntity* pTarget = pCur->GetPrevSiblingEntity();
         if (!pTarget)
             pTarget = pCur->GetParentEntity();
@@ -307,7 +307,7 @@ void CViewCommands::OnMoveItemRight()
     CEntity* pCur = GetCurrentItem();
     if (!pCur)
         return;
-    if (m_nLayout == 1) {
+    if (m_layout == LayoutStyle::Chart) {
         CEntity* pTarget = pCur->GetNextSibling();
         if (!pTarget)
             pTarget = pCur->GetParentEntity();
@@ -355,10 +355,10 @@ void CViewCommands::OnDeleteItems()
             continue; // the only top-level item stays
 
         CEntity* pSelect = pNext;
-        if (!pSelect && m_nLayout == 0)
+        if (!pSelect && m_layout == LayoutStyle::List)
             pSelect = static_cast<CEntity*>(pItem->GetAncestorNextSibling());
         if (!pSelect && pPrev)
-            pSelect = m_nLayout == 0 ? pPrev->GetLastVisibleDescendant(-1) : pPrev;
+            pSelect = m_layout == LayoutStyle::List ? pPrev->GetLastVisibleDescendant(-1) : pPrev;
         if (!pSelect)
             pSelect = pParent;
         pSelect->m_bSelected = 1;

@@ -116,7 +116,7 @@ void CViewCommands::OnTimer()
         if (dx != 0 || dy != 0)
             ScrollToPosition({scroll.x + dx, scroll.y + dy});
 
-        if (m_nLayout == 1) {
+        if (m_layout == LayoutStyle::Chart) {
             // The dragged branch is marked too; the drop refuses it.
             if (CEntity* pTarget = ItemFromPoint(ptDoc, true)) {
                 const CRect b = FindItemRect(pTarget, {0, 0}).GetBounds();
@@ -140,7 +140,7 @@ void CViewCommands::OnLButtonUp(CPoint point)
     m_bShowDragFrame = false;
     RunGuarded([this, point] {
         if (m_nDragMode == 1) {
-            if (m_nLayout == 1)
+            if (m_layout == LayoutStyle::Chart)
                 DropInChart(point);
             else
                 DropInList(point);

@@ -31,7 +31,7 @@ CRect MeasureOutline(COutlineView& view)
     CQtDrawContext dc(painter, CQtDrawContext::Surface::Printer, {0, 0}, {0, 0, 0, 0});
     CZoomFont font(dc, 0);
     view.ClearLayoutCache();
-    return view.LayoutAll(view.m_nLayout, dc, view.GetDocument()->GetFirstItem(), false);
+    return view.LayoutAll(view.m_layout, dc, view.GetDocument()->GetFirstItem(), false);
 }
 
 QSize PictureSize(const CRect& bounds)
@@ -49,7 +49,7 @@ void PaintOutline(COutlineView& view, QPainter& painter, const CRect& bounds)
     CQtDrawContext dc(painter, CQtDrawContext::Surface::Printer, {bounds.left, bounds.top}, clip);
     CZoomFont font(dc, 0);
     view.ClearLayoutCache();
-    view.LayoutAll(view.m_nLayout, dc, view.GetDocument()->GetFirstItem(), true);
+    view.LayoutAll(view.m_layout, dc, view.GetDocument()->GetFirstItem(), true);
 }
 
 // Closes the editor first and leaves the caches empty afterwards, as a

@@ -149,7 +149,7 @@ int RunLayout(const QStringList& args)
 #endif
 
     CToolView view(&doc, factory);
-    view.m_nLayout = o.nLayout >= 0 ? o.nLayout : (doc.m_nLayoutOption & 1);
+    view.m_layout = LayoutStyleFromOption(o.nLayout >= 0 ? o.nLayout : doc.m_nLayoutOption);
     view.m_nZoom = o.nZoom;
 
     std::string json = "{\"bounds\": ";

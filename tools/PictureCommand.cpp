@@ -96,7 +96,7 @@ int RunPictureExport(const QString& strIn, const QString& strFormat, const QStri
     QGuiApplication app(s_argc, s_argv);
 
     CPictureView view(&doc);
-    view.m_nLayout = doc.m_nLayoutOption & 1;
+    view.m_layout = LayoutStyleFromOption(doc.m_nLayoutOption);
     if (!WriteOutlinePicture(view, *format, strOut, strError)) {
         PrintError(strError);
         return kExitFailure;

@@ -11,12 +11,12 @@
 class CChainPass
 {
 public:
-    CChainPass(CLayoutCache& cache, IDrawContext& dc, int nLayout)
+    CChainPass(CLayoutCache& cache, IDrawContext& dc, LayoutStyle style)
         : m_cache(cache)
         , m_dc(dc)
-        , m_nLayout(nLayout)
+        , m_style(style)
         , m_m(cache.Metrics(dc))
-        , m_bChart(nLayout == 1)
+        , m_bChart(style == LayoutStyle::Chart)
         , m_bPacking(m_bChart && !m_m.bSimpleSpacing)
     {
     }
@@ -51,7 +51,7 @@ private:
 
     CLayoutCache& m_cache;
     IDrawContext& m_dc;
-    const int m_nLayout;
+    const LayoutStyle m_style;
     const CLayoutMetrics& m_m;
     const bool m_bChart;
     const bool m_bPacking;
@@ -60,33 +60,33 @@ private:
     bool m_bWholeOutline = false;
 };
 
-void CLayoutCache::ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst)
+void CLayoutCache::ComputeChain(IDrawContext& dc, LayoutStyle style, CEntity* pFirst)
 {
-    if (nLayout == 1) {
+    if (style == LayoutStyle::Chart) {
         EnsureRowHeights(dc);
-        if (ReviveLastFull(nLayout, pFirst))
+        if (ReviveLastFull(style, pFirst))
             return;
     }
-    CChainPass(*this, dc, nLayout).Run(pFirst);
+    CChainPass(*this, dc, style).Run(pFirst);
 }
 
 void CChainPass::Run(CEntity* pFirst)
 {
     CLayoutCache& c = m_cache;
-    m_pTable = &c.Slots(m_nLayout);
+    m_pTable = &c.Slots(m_style);
     c.m_rowKids.clear();
     c.m_rowSubtrees.clear();
     const CLayoutCache::CItemInfo first = c.Info(pFirst);
     const CVantorelDoc& doc = c.Doc();
     m_bWholeOutline = !first.pParent && pFirst == doc.GetFirstItem();
     OpenRow(first.pParent, 0, pFirst, first.nDepth);
-    if (m_bChart && m_bWholeOutline && c.m_nRowPass == c.m_nPass && c.m_view.m_nLayout == 1)
+    if (m_bChart && m_bWholeOutline && c.m_nRowPass == c.m_nPass && c.m_view.m_layout == LayoutStyle::Chart)
         FollowWalkRecord();
     if (m_bWholeOutline && m_nTop > 0)
         c.m_trail.Begin(doc.m_bank);
     FollowLinks();
     if (m_bChart) {
-        c.m_bLastFullValid = c.m_view.m_nLayout == 1 && m_bWholeOutline;
+        c.m_bLastFullValid = c.m_view.m_layout == LayoutStyle::Chart && m_bWholeOutline;
         if (c.m_bLastFullValid) {
             c.m_lastFull = c.m_walk;
             c.m_nLastFullGen = c.m_nMeasureGen;
@@ -129,11 +129,11 @@ void CChainPass::FollowLinks()
             continue;
         }
         if (m_bWholeOutline)
-            m_cache.StepTrail(m_nLayout, pItem);
+            m_cache.StepTrail(m_style, pItem);
         f.nNext = pItem->m_nNext;
         m_cache.SetInfo(pItem, f.pParent, f.pFirst, f.nIndex++, f.nDepth);
         const size_t nPlace = m_cache.Index(pItem);
-        m_cache.Rects(m_dc, m_nLayout, pItem);
+        m_cache.Rects(m_dc, m_style, pItem);
         if (CEntity* pChild = pItem->IsExpanded() ? MeetItem(pItem->m_nFirstChild) : nullptr) {
             OpenRow(pItem, nPlace, pChild, f.nDepth + 1);
             continue;

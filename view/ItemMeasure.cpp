@@ -125,13 +125,13 @@ int64_t CLayoutMetrics::NumberPieceWidth(int64_t nValue) const
     return w;
 }
 
-CItemRects MeasureItemRects(IDrawContext& dc, const CLayoutMetrics& m, int nLayout, const CEntity* pItem,
+CItemRects MeasureItemRects(IDrawContext& dc, const CLayoutMetrics& m, LayoutStyle style, const CEntity* pItem,
                             CSize number)
 {
     const CSize marker = m.marker[ItemMarkerIndex(pItem)];
     const std::string_view content = pItem->GetContent().View();
     CRect64 a, b, c, d;
-    if (nLayout == 1) {
+    if (style == LayoutStyle::Chart) {
         const int64_t w = m.nBoxWidth;
         const int64_t h = w / 2;
         const int64_t nLine = static_cast<int64_t>(m.unit.cy) + 2;

@@ -46,5 +46,5 @@ struct CLayoutMetrics
 // The rectangles of one item in either layout style, measured now. The list
 // places them after the number's extent, which the caller measured; the
 // chart's boxes don't depend on the number or the title.
-CItemRects MeasureItemRects(IDrawContext& dc, const CLayoutMetrics& m, int nLayout, const CEntity* pItem,
+CItemRects MeasureItemRects(IDrawContext& dc, const CLayoutMetrics& m, LayoutStyle style, const CEntity* pItem,
                             CSize number);

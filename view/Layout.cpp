@@ -13,11 +13,6 @@ CItemRects ToItemRects(const CDrawRect& r)
     return {{r.m_rectNumber, r.m_rectMarker, r.m_rectTitle, r.m_rectContent}};
 }
 
-int Layout01(int nLayout)
-{
-    return nLayout == 1 ? 1 : 0;
-}
-
 } // namespace
 
 CRect CDrawRect::GetBounds() const
@@ -61,17 +56,15 @@ int COutlineView::GetBoxWidth(IDrawContext& dc)
 
 // ---- origins -----------------------------------------------------------------------
 
-CPoint COutlineView::GetFirstChildOrigin(IDrawContext& dc, int x, int y, CEntity* pItem, int nLayout)
+CPoint COutlineView::GetFirstChildOrigin(IDrawContext& dc, int x, int y, CEntity* pItem, LayoutStyle style)
 {
-    nLayout = Layout01(nLayout);
-    const CPoint64 d = m_pCache->Chain(dc, nLayout, pItem).firstChild;
+    const CPoint64 d = m_pCache->Chain(dc, style, pItem).firstChild;
     return CPoint64{x + d.x, y + d.y}.ToPoint();
 }
 
-CPoint COutlineView::GetNextSiblingOrigin(IDrawContext& dc, int x, int y, CEntity* pItem, int nLayout)
+CPoint COutlineView::GetNextSiblingOrigin(IDrawContext& dc, int x, int y, CEntity* pItem, LayoutStyle style)
 {
-    nLayout = Layout01(nLayout);
-    const CPoint64 d = m_pCache->Chain(dc, nLayout, pItem).nextSibling;
+    const CPoint64 d = m_pCache->Chain(dc, style, pItem).nextSibling;
     return CPoint64{x + d.x, y + d.y}.ToPoint();
 }
 
@@ -85,11 +78,11 @@ CPoint COutlineView::GetLastChildOrigin(IDrawContext& dc, CEntity* pItem, int x,
     CEntity* pChild = pItem->GetFirstVisibleChild();
     if (!pChild)
         return {x, y};
-    const CPoint64 fc = m_pCache->Chain(dc, 1, pItem).firstChild;
+    const CPoint64 fc = m_pCache->Chain(dc, LayoutStyle::Chart, pItem).firstChild;
     CEntity* pLast = pChild;
     while (CEntity* pNext = pLast->GetNextSibling())
         pLast = pNext;
-    const CPoint64 pos = m_pCache->Slot(1, pLast).posInChain;
+    const CPoint64 pos = m_pCache->Slot(LayoutStyle::Chart, pLast).posInChain;
     return CPoint64{x + fc.x + pos.x, y + fc.y + pos.y}.ToPoint();
 }
 
@@ -129,12 +122,12 @@ static bool ContourOf(CLayoutCache& cache, const std::vector<std::pair<CEntity*,
         CEntity* pChild = f.pItem->GetFirstVisibleChild();
         if (!pChild)
             continue;
-        const CPoint64 fc = cache.Slot(1, f.pItem).firstChild;
+        const CPoint64 fc = cache.Slot(LayoutStyle::Chart, f.pItem).firstChild;
         std::vector<Frame> kids;
         CPoint64 o{f.o.x + fc.x, f.o.y + fc.y};
         for (CEntity* c = pChild; c; c = c->GetNextSibling()) {
             kids.push_back({c, o, f.nLevel + 1});
-            const CPoint64 ns = cache.Slot(1, c).nextSibling;
+            const CPoint64 ns = cache.Slot(LayoutStyle::Chart, c).nextSibling;
             o = {o.x + ns.x, o.y + ns.y};
         }
         stack.insert(stack.end(), kids.rbegin(), kids.rend());
@@ -147,7 +140,7 @@ CPoint COutlineView::GetLeftContour(IDrawContext& dc, CEntity* pItem, int nLevel
     CPoint64 out{x, y};
     if (nLevel < 1)
         return {x, y};
-    m_pCache->Chain(dc, 1, pItem);
+    m_pCache->Chain(dc, LayoutStyle::Chart, pItem);
     ContourOf(*m_pCache, {{pItem, {x, y}}}, nLevel, Side::Left, out);
     return out.ToPoint();
 }
@@ -157,7 +150,7 @@ CPoint COutlineView::GetRightContour(IDrawContext& dc, CEntity* pItem, int nLeve
     CPoint64 out{x, y};
     if (nLevel < 1)
         return {x, y};
-    m_pCache->Chain(dc, 1, pItem);
+    m_pCache->Chain(dc, LayoutStyle::Chart, pItem);
     // The item and its preceding siblings, each placed from its right
     // neighbour's distance.
     std::vector<std::pair<CEntity*, CPoint64>> group;
@@ -166,7 +159,7 @@ CPoint COutlineView::GetRightContour(IDrawContext& dc, CEntity* pItem, int nLeve
         group.emplace_back(p, o);
         CEntity* pPrev = p->GetPrevSiblingEntity();
         if (pPrev)
-            o.x -= m_pCache->Slot(1, pPrev).nextSibling.x;
+            o.x -= m_pCache->Slot(LayoutStyle::Chart, pPrev).nextSibling.x;
         p = pPrev;
     }
     ContourOf(*m_pCache, group, nLevel, Side::Right, out);
@@ -175,53 +168,50 @@ CPoint COutlineView::GetRightContour(IDrawContext& dc, CEntity* pItem, int nLeve
 
 // ---- bounds ------------------------------------------------------------------------
 
-CRect COutlineView::LayoutSubtree(IDrawContext& dc, CPoint o, CEntity* pItem, bool bDraw, int nLayout)
+CRect COutlineView::LayoutSubtree(IDrawContext& dc, CPoint o, CEntity* pItem, bool bDraw, LayoutStyle style)
 {
-    nLayout = Layout01(nLayout);
     if (!pItem)
         return {o.x, o.y, o.x, o.y};
-    m_pCache->Chain(dc, nLayout, pItem);
-    const CRect64 r = m_pCache->SubtreeBounds(nLayout, pItem).Offset(o.x, o.y);
+    m_pCache->Chain(dc, style, pItem);
+    const CRect64 r = m_pCache->SubtreeBounds(style, pItem).Offset(o.x, o.y);
     if (bDraw)
-        PaintWalk(dc, pItem, {o.x, o.y}, false, nLayout);
+        PaintWalk(dc, pItem, {o.x, o.y}, false, style);
     return r.ToRect();
 }
 
-CRect COutlineView::LayoutChain(IDrawContext& dc, CPoint o, CEntity* pItem, bool bDraw, int nLayout)
+CRect COutlineView::LayoutChain(IDrawContext& dc, CPoint o, CEntity* pItem, bool bDraw, LayoutStyle style)
 {
-    return LayoutChain64(dc, {o.x, o.y}, pItem, bDraw, nLayout).ToRect();
+    return LayoutChain64(dc, {o.x, o.y}, pItem, bDraw, style).ToRect();
 }
 
-CRect64 COutlineView::LayoutChain64(IDrawContext& dc, CPoint64 o, CEntity* pItem, bool bDraw, int nLayout)
+CRect64 COutlineView::LayoutChain64(IDrawContext& dc, CPoint64 o, CEntity* pItem, bool bDraw, LayoutStyle style)
 {
-    nLayout = Layout01(nLayout);
     if (!pItem)
         return {o.x, o.y, o.x, o.y};
     if (pItem == m_pDoc->GetFirstItem())
         m_pCache->m_bOutlineLaidOut = true;
-    const CRect64 r = m_pCache->Chain(dc, nLayout, pItem).chain.Offset(o);
+    const CRect64 r = m_pCache->Chain(dc, style, pItem).chain.Offset(o);
     if (bDraw)
-        PaintWalk(dc, pItem, o, true, nLayout);
+        PaintWalk(dc, pItem, o, true, style);
     return r;
 }
 
 int64_t COutlineView::ChartShift(IDrawContext& dc, CEntity* pTop)
 {
-    return -LayoutChain64(dc, {0, 0}, pTop, false, 1).left;
+    return -LayoutChain64(dc, {0, 0}, pTop, false, LayoutStyle::Chart).left;
 }
 
-CRect COutlineView::LayoutAll(int nLayout, IDrawContext& dc, CEntity* pTop, bool bDraw)
+CRect COutlineView::LayoutAll(LayoutStyle style, IDrawContext& dc, CEntity* pTop, bool bDraw)
 {
-    nLayout = Layout01(nLayout);
-    const int64_t x0 = nLayout == 1 ? ChartShift(dc, pTop) : 0;
-    return LayoutChain64(dc, {x0, 0}, pTop, bDraw, nLayout).ToRect();
+    const int64_t x0 = style == LayoutStyle::Chart ? ChartShift(dc, pTop) : 0;
+    return LayoutChain64(dc, {x0, 0}, pTop, bDraw, style).ToRect();
 }
 
 CRect COutlineView::GetOutlineBounds()
 {
     std::unique_ptr<IDrawContext> pDc = CreateMeasuringContext();
     CZoomFont font(*pDc, m_nZoom);
-    return LayoutAll(m_nLayout, *pDc, m_pDoc->GetFirstItem(), false);
+    return LayoutAll(m_layout, *pDc, m_pDoc->GetFirstItem(), false);
 }
 
 CSize COutlineView::GetOutlineSize()
@@ -233,21 +223,21 @@ CSize COutlineView::GetOutlineSize()
 // ---- searching ---------------------------------------------------------------------
 
 COutlineView::FoundOrigin COutlineView::FindItemOrigin(IDrawContext& dc, CEntity* pTarget, CEntity* pCurrent,
-                                                       int nLayout, int x, int y)
+                                                       LayoutStyle style, int x, int y)
 {
-    const CLayoutCache::CFound f = m_pCache->FindOrigin(dc, pTarget, pCurrent, Layout01(nLayout), {x, y});
+    const CLayoutCache::CFound f = m_pCache->FindOrigin(dc, pTarget, pCurrent, style, {x, y});
     return {f.bFound, f.origin.ToPoint()};
 }
 
 CDrawRect COutlineView::FindItemRectOn(IDrawContext& dc, CEntity* pItem, CPoint ptOffset)
 {
-    const int nLayout = Layout01(m_nLayout);
+    const LayoutStyle style = m_layout;
     CEntity* pTop = m_pDoc->GetFirstItem();
     int64_t x0 = ptOffset.x;
-    if (nLayout == 1)
+    if (style == LayoutStyle::Chart)
         x0 += ChartShift(dc, pTop);
-    const CLayoutCache::CFound f = m_pCache->FindOrigin(dc, pItem, pTop, nLayout, {x0, ptOffset.y});
-    return m_pCache->Rects(dc, nLayout, pItem).rects.At(f.origin);
+    const CLayoutCache::CFound f = m_pCache->FindOrigin(dc, pItem, pTop, style, {x0, ptOffset.y});
+    return m_pCache->Rects(dc, style, pItem).rects.At(f.origin);
 }
 
 CDrawRect COutlineView::FindItemRect(CEntity* pItem, CPoint ptOffset)
@@ -265,9 +255,9 @@ CEntity* COutlineView::ItemFromPoint(CPoint pt, bool bMargin)
     std::unique_ptr<IDrawContext> pDc = CreateMeasuringContext();
     CZoomFont font(*pDc, m_nZoom);
     IDrawContext& dc = *pDc;
-    const int nLayout = Layout01(m_nLayout);
-    const int64_t x0 = nLayout == 1 ? ChartShift(dc, pTop) : 0;
-    m_pCache->Chain(dc, nLayout, pTop);
+    const LayoutStyle style = m_layout;
+    const int64_t x0 = style == LayoutStyle::Chart ? ChartShift(dc, pTop) : 0;
+    m_pCache->Chain(dc, style, pTop);
     const CLayoutMetrics& m = m_pCache->Metrics(dc);
     const int64_t mx = bMargin ? (5 * static_cast<int64_t>(m.unit.cx)) / 2 : 0;
     const int64_t my = bMargin ? (5 * static_cast<int64_t>(m.unit.cy)) / 2 : 0;
@@ -283,10 +273,10 @@ CEntity* COutlineView::ItemFromPoint(CPoint pt, bool bMargin)
     while (!stack.empty()) {
         const Frame f = stack.back();
         stack.pop_back();
-        const CLayoutCache::CItemSlot& slot = m_pCache->Slot(nLayout, f.pItem);
+        const CLayoutCache::CItemSlot& slot = m_pCache->Slot(style, f.pItem);
         CRect64 b = slot.bounds.Offset(f.o);
         b = {b.left - mx, b.top - my, b.right + mx, b.bottom + my};
-        if (nLayout == 0) {
+        if (style == LayoutStyle::List) {
             b.left = std::min<int64_t>(b.left, client.left);
             b.right = std::max<int64_t>(b.right, client.right);
         }

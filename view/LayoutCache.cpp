@@ -60,21 +60,21 @@ void CLayoutCache::Reserve(size_t nKey)
     m_places.resize(n);
     // A pass places each item once, after the empty record 0.
     m_info.resize(n + 1);
-    for (int nLayout = 0; nLayout < 2; ++nLayout) {
-        if (!m_slots[nLayout].empty())
-            Slots(nLayout);
+    for (LayoutStyle style : {LayoutStyle::List, LayoutStyle::Chart}) {
+        if (!m_slots[Table(style)].empty())
+            Slots(style);
     }
 }
 
-std::vector<CLayoutCache::CItemSlot>& CLayoutCache::Slots(int nLayout)
+std::vector<CLayoutCache::CItemSlot>& CLayoutCache::Slots(LayoutStyle style)
 {
     // A layout style's tables are made when it is first used: most windows
     // only ever show one.
-    if (m_slots[nLayout].size() != m_info.size()) {
-        m_slots[nLayout].resize(m_info.size());
-        m_measured[nLayout].resize(m_places.size());
+    if (m_slots[Table(style)].size() != m_info.size()) {
+        m_slots[Table(style)].resize(m_info.size());
+        m_measured[Table(style)].resize(m_places.size());
     }
-    return m_slots[nLayout];
+    return m_slots[Table(style)];
 }
 
 size_t CLayoutCache::Index(const CEntity* pItem)
@@ -97,24 +97,24 @@ size_t CLayoutCache::Placed(const CEntity* pItem) const
 
 // ---- item rectangles -------------------------------------------------------
 
-const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, int nLayout, CEntity* pItem)
+const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, LayoutStyle style, CEntity* pItem)
 {
     const size_t k = Index(pItem);
-    if (Slots(nLayout)[k].nRectPass == m_nPass)
-        return m_slots[nLayout][k];
+    if (Slots(style)[k].nRectPass == m_nPass)
+        return m_slots[Table(style)][k];
     const CLayoutMetrics& m = Metrics(dc);
     const int nMarker = ItemMarkerIndex(pItem);
     const CString& content = pItem->GetContent();
     static const CString s_empty;
     // The chart's rectangles don't depend on the title or the number.
-    const CString& title = nLayout == 1 ? s_empty : pItem->GetTitle();
-    const CSize number = nLayout == 1 ? CSize{} : NumberExtent(dc, m, pItem);
+    const CString& title = style == LayoutStyle::Chart ? s_empty : pItem->GetTitle();
+    const CSize number = style == LayoutStyle::Chart ? CSize{} : NumberExtent(dc, m, pItem);
     const int64_t nNumber = (static_cast<int64_t>(number.cx) << 32) | static_cast<uint32_t>(number.cy);
-    CMeasured& measured = m_measured[nLayout][KeyOf(pItem)];
+    CMeasured& measured = m_measured[Table(style)][KeyOf(pItem)];
     if (measured.nGen != m_nMeasureGen || measured.nMarker != nMarker || measured.nNumber != nNumber
         || !measured.title.SharesBufferWith(title) || !measured.content.SharesBufferWith(content)) {
         ++m_nMeasuredInPass;
-        measured.rects = MeasureItemRects(dc, m, nLayout, pItem, number);
+        measured.rects = MeasureItemRects(dc, m, style, pItem, number);
         measured.bounds = measured.rects.Bounds();
         measured.nGen = m_nMeasureGen;
         measured.nMarker = nMarker;
@@ -122,7 +122,7 @@ const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, int nLayout
         measured.title = title;
         measured.content = content;
     }
-    CItemSlot& slot = m_slots[nLayout][k];
+    CItemSlot& slot = m_slots[Table(style)][k];
     slot.rects = measured.rects;
     slot.bounds = measured.bounds;
     slot.nRectPass = m_nPass;
@@ -139,7 +139,7 @@ bool CLayoutCache::HasRects(const CEntity* pItem) const
 
 // ---- walks -----------------------------------------------------------------
 
-void CLayoutCache::StepTrail(int nLayout, CEntity* pItem)
+void CLayoutCache::StepTrail(LayoutStyle style, CEntity* pItem)
 {
     const CWalkTrail::CStep* pAhead = m_trail.Step(pItem, static_cast<uint32_t>(KeyOf(pItem)));
     if (!pAhead)
@@ -147,8 +147,8 @@ void CLayoutCache::StepTrail(int nLayout, CEntity* pItem)
     const size_t k = pAhead->nKey;
     if (k < m_places.size())
         PrefetchLine(&m_places[k]);
-    if (k < m_measured[nLayout].size()) {
-        const CMeasured* pMeasured = &m_measured[nLayout][k];
+    if (k < m_measured[Table(style)].size()) {
+        const CMeasured* pMeasured = &m_measured[Table(style)][k];
         PrefetchLine(pMeasured);
         PrefetchLine(reinterpret_cast<const char*>(pMeasured + 1) - 1);
     }
@@ -163,7 +163,7 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
     Metrics(dc);
     m_rowHeights.clear();
     m_walk.clear();
-    const int nLayout = m_view.m_nLayout == 1 ? 1 : 0;
+    const LayoutStyle style = m_view.m_layout;
     CEntity* pTop = m_view.m_pDoc ? m_view.m_pDoc->GetFirstItem() : nullptr;
     // Visible items in pre-order; one frame per level, on the heap.
     std::vector<CWalkFrame>& stack = m_walkStack;
@@ -183,12 +183,12 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
             f.pFirst = pItem;
         f.nNext = pItem->m_nNext;
         const int64_t nDepth = static_cast<int64_t>(stack.size()) - 1;
-        StepTrail(nLayout, pItem);
+        StepTrail(style, pItem);
         SetInfo(pItem, f.pParent, f.pFirst, f.nIndex++, nDepth);
         m_walk.items.push_back(pItem);
         m_walk.depths.push_back(nDepth);
         m_walk.places.push_back(static_cast<uint32_t>(Placed(pItem)));
-        const int64_t h = Rects(dc, nLayout, pItem).bounds.Height();
+        const int64_t h = Rects(dc, style, pItem).bounds.Height();
         if (static_cast<size_t>(nDepth) >= m_rowHeights.size())
             m_rowHeights.resize(static_cast<size_t>(nDepth) + 1, 0);
         m_rowHeights[static_cast<size_t>(nDepth)] = std::max(m_rowHeights[static_cast<size_t>(nDepth)], h);
@@ -208,26 +208,26 @@ int64_t CLayoutCache::RowHeight(IDrawContext& dc, int64_t nDepth)
 
 // ---- chains ----------------------------------------------------------------
 
-CRect64 CLayoutCache::SubtreeBounds(int nLayout, CEntity* pItem) const
+CRect64 CLayoutCache::SubtreeBounds(LayoutStyle style, CEntity* pItem) const
 {
-    const CItemSlot& slot = Slot(nLayout, pItem);
+    const CItemSlot& slot = Slot(style, pItem);
     CRect64 r = slot.bounds;
     if (CEntity* pChild = pItem->GetFirstVisibleChild())
-        r = CRect64::Union(r, Slot(nLayout, pChild).chain.Offset(slot.firstChild));
+        r = CRect64::Union(r, Slot(style, pChild).chain.Offset(slot.firstChild));
     return r;
 }
 
-const CLayoutCache::CItemSlot& CLayoutCache::Chain(IDrawContext& dc, int nLayout, CEntity* pItem)
+const CLayoutCache::CItemSlot& CLayoutCache::Chain(IDrawContext& dc, LayoutStyle style, CEntity* pItem)
 {
     const size_t i = Index(pItem);
-    if (Slots(nLayout)[i].nChainPass != m_nPass)
-        ComputeChain(dc, nLayout, Info(pItem).pFirstSibling);
-    return m_slots[nLayout][i];
+    if (Slots(style)[i].nChainPass != m_nPass)
+        ComputeChain(dc, style, Info(pItem).pFirstSibling);
+    return m_slots[Table(style)][i];
 }
 
-bool CLayoutCache::ReviveLastFull(int nLayout, CEntity* pFirst)
+bool CLayoutCache::ReviveLastFull(LayoutStyle style, CEntity* pFirst)
 {
-    if (nLayout != 1 || !m_bLastFullValid || m_view.m_nLayout != 1 || pFirst != m_view.m_pDoc->GetFirstItem())
+    if (style != LayoutStyle::Chart || !m_bLastFullValid || m_view.m_layout != LayoutStyle::Chart || pFirst != m_view.m_pDoc->GetFirstItem())
         return false;
     // Item pointers are compared: they must still name the same items.
     if (m_nLastFullStorage != m_view.m_pDoc->m_bank.GetStorageGeneration())
@@ -235,20 +235,20 @@ bool CLayoutCache::ReviveLastFull(int nLayout, CEntity* pFirst)
     if (m_nMeasuredInPass != 0 || m_nLastFullGen != m_nMeasureGen || !(m_walk == m_lastFull))
         return false;
     for (uint32_t nPlace : m_walk.places)
-        Slots(1)[nPlace].nChainPass = m_nPass;
+        Slots(LayoutStyle::Chart)[nPlace].nChainPass = m_nPass;
     return true;
 }
 
-CLayoutCache::CFound CLayoutCache::FindOrigin(IDrawContext& dc, CEntity* pTarget, CEntity* pCurrent, int nLayout,
+CLayoutCache::CFound CLayoutCache::FindOrigin(IDrawContext& dc, CEntity* pTarget, CEntity* pCurrent, LayoutStyle style,
                                               CPoint64 o)
 {
     if (pCurrent == pTarget)
         return {true, o};
     if (!pCurrent)
         return {false, o};
-    Chain(dc, nLayout, pCurrent);
+    Chain(dc, style, pCurrent);
     const CItemInfo current = Info(pCurrent);
-    const CPoint64 start = Slot(nLayout, pCurrent).posInChain;
+    const CPoint64 start = Slot(style, pCurrent).posInChain;
 
     if (pTarget) {
         // Up from the target through expanded parents until an item of the
@@ -269,12 +269,12 @@ CLayoutCache::CFound CLayoutCache::FindOrigin(IDrawContext& dc, CEntity* pTarget
             t = pParent;
         }
         if (bFound) {
-            const CItemSlot& member = Slot(nLayout, t);
+            const CItemSlot& member = Slot(style, t);
             CPoint64 p{o.x + member.posInChain.x - start.x, o.y + member.posInChain.y - start.y};
             CEntity* pParent = t;
             for (auto it = path.rbegin(); it != path.rend(); ++it) {
-                const CItemSlot& parent = Slot(nLayout, pParent);
-                const CItemSlot& kid = Slot(nLayout, *it);
+                const CItemSlot& parent = Slot(style, pParent);
+                const CItemSlot& kid = Slot(style, *it);
                 p.x += parent.firstChild.x + kid.posInChain.x;
                 p.y += parent.firstChild.y + kid.posInChain.y;
                 pParent = *it;
@@ -286,7 +286,7 @@ CLayoutCache::CFound CLayoutCache::FindOrigin(IDrawContext& dc, CEntity* pTarget
     CEntity* pLast = pCurrent;
     while (CEntity* pNext = pLast->GetNextSibling())
         pLast = pNext;
-    const CItemSlot& last = Slot(nLayout, pLast);
+    const CItemSlot& last = Slot(style, pLast);
     return {false,
             {o.x + last.posInChain.x - start.x + last.nextSibling.x,
              o.y + last.posInChain.y - start.y + last.nextSibling.y}};

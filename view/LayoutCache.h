@@ -53,17 +53,17 @@ public:
 
     const CItemInfo& Info(CEntity* pItem);
     CString NumberText(CEntity* pItem);
-    const CItemSlot& Rects(IDrawContext& dc, int nLayout, CEntity* pItem);
+    const CItemSlot& Rects(IDrawContext& dc, LayoutStyle style, CEntity* pItem);
     bool HasRects(const CEntity* pItem) const;
-    const CItemSlot& Chain(IDrawContext& dc, int nLayout, CEntity* pItem);
+    const CItemSlot& Chain(IDrawContext& dc, LayoutStyle style, CEntity* pItem);
     // Valid after Chain for the item.
-    const CItemSlot& Slot(int nLayout, const CEntity* pItem) const
+    const CItemSlot& Slot(LayoutStyle style, const CEntity* pItem) const
     {
         static const CItemSlot s_none;
         const size_t k = Placed(pItem);
-        return k < m_slots[nLayout].size() ? m_slots[nLayout][k] : s_none;
+        return k < m_slots[Table(style)].size() ? m_slots[Table(style)][k] : s_none;
     }
-    CRect64 SubtreeBounds(int nLayout, CEntity* pItem) const;
+    CRect64 SubtreeBounds(LayoutStyle style, CEntity* pItem) const;
     int64_t RowHeight(IDrawContext& dc, int64_t nDepth);
 
     struct CFound
@@ -71,7 +71,7 @@ public:
         bool bFound = false;
         CPoint64 origin;
     };
-    CFound FindOrigin(IDrawContext& dc, CEntity* pTarget, CEntity* pCurrent, int nLayout, CPoint64 o);
+    CFound FindOrigin(IDrawContext& dc, CEntity* pTarget, CEntity* pCurrent, LayoutStyle style, CPoint64 o);
 
     bool m_bOutlineLaidOut = false;
 
@@ -95,13 +95,13 @@ private:
     // The same for an item the pass has met; else an empty record (index 0).
     size_t Placed(const CEntity* pItem) const;
     void Reserve(size_t nKey);
-    std::vector<CItemSlot>& Slots(int nLayout);
+    std::vector<CItemSlot>& Slots(LayoutStyle style);
     void SetInfo(CEntity* pItem, CEntity* pParent, CEntity* pFirst, int64_t nIndex, int64_t nDepth);
     // The width of the item's own outline number; additive contexts only.
     int64_t NumberWidth(CEntity* pItem);
     CSize NumberExtent(IDrawContext& dc, const CLayoutMetrics& m, CEntity* pItem);
     void EnsureRowHeights(IDrawContext& dc);
-    void ComputeChain(IDrawContext& dc, int nLayout, CEntity* pFirst);
+    void ComputeChain(IDrawContext& dc, LayoutStyle style, CEntity* pFirst);
 
     // A row being laid out: the parent, the children finished so far with
     // their subtree bounds, and in packing the row's merged contours.
@@ -145,6 +145,8 @@ private:
     uint32_t m_nPlaced = 0;
     // By pass index (see Index); index 0 stays empty.
     std::vector<CItemInfo> m_info;
+    // One table a layout style, List first.
+    static size_t Table(LayoutStyle style) { return style == LayoutStyle::Chart ? 1 : 0; }
     std::vector<CItemSlot> m_slots[2];
     // By item key and kept from pass to pass: an item's rectangles with what
     // they were measured from, reused while all of it stays the same. That
@@ -197,12 +199,12 @@ private:
     CEntity* Meet(NodeId id) const { return m_trail.Meet(m_view.m_pDoc->m_bank, id); }
     // Records the item a walk over the whole outline meets, and asks ahead
     // for the records of the item it will likely meet some steps on.
-    void StepTrail(int nLayout, CEntity* pItem);
+    void StepTrail(LayoutStyle style, CEntity* pItem);
     uint32_t m_nMeasuredInPass = 0; // rectangles measured anew this pass
     CWalk m_lastFull;
     bool m_bLastFullValid = false;
     uint32_t m_nLastFullGen = 0;
     uint64_t m_nLastFullStorage = 0; // the bank's storage generation then
-    bool ReviveLastFull(int nLayout, CEntity* pFirst);
+    bool ReviveLastFull(LayoutStyle style, CEntity* pFirst);
     std::vector<int64_t> m_rowHeights;
 };

@@ -112,7 +112,7 @@ void COutlineView::InvalidateAllViews(bool bErase)
 
 void COutlineView::OnInitialUpdate()
 {
-    m_nLayout = m_pDoc->m_nLayoutOption & 1;
+    m_layout = LayoutStyleFromOption(m_pDoc->m_nLayoutOption);
     SetScrollSizes(GetOutlineSize());
     EndEdit();
 }

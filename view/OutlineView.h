@@ -3,6 +3,7 @@
 #include "model/VantorelDoc.h"
 #include "view/DrawContext.h"
 #include "view/Geometry.h"
+#include "view/LayoutStyle.h"
 
 #include <cstdint>
 #include <list>
@@ -55,7 +56,7 @@ public:
 
     // ---- state --------------------------------------------------------------
     int m_nZoom = 0;
-    int m_nLayout = 1; // 1 chart, 0 list
+    LayoutStyle m_layout = LayoutStyle::Chart;
     std::list<NodeId> m_listClipboard;
     CPoint m_ptDragStart;
     int m_nDragMode = 0; // 0 none, 1 moving, 2 box width
@@ -94,7 +95,7 @@ public:
     void OnEndPrinting();
 
     // ---- layout -------------------------------------------------------------
-    CRect LayoutAll(int nLayout, IDrawContext& dc, CEntity* pTop, bool bDraw);
+    CRect LayoutAll(LayoutStyle style, IDrawContext& dc, CEntity* pTop, bool bDraw);
     CRect GetOutlineBounds();
     CSize GetOutlineSize();
     struct FoundOrigin
@@ -118,12 +119,12 @@ protected:
     // The pieces the layout is made of, one item, chain or level at a time;
     // the view itself lays out whole passes, and the tests check these
     // against a plain reference.
-    CPoint GetFirstChildOrigin(IDrawContext& dc, int x, int y, CEntity* pItem, int nLayout);
-    CPoint GetNextSiblingOrigin(IDrawContext& dc, int x, int y, CEntity* pItem, int nLayout);
+    CPoint GetFirstChildOrigin(IDrawContext& dc, int x, int y, CEntity* pItem, LayoutStyle style);
+    CPoint GetNextSiblingOrigin(IDrawContext& dc, int x, int y, CEntity* pItem, LayoutStyle style);
     int GetRowHeight(IDrawContext& dc, int nDepth);
-    CRect LayoutSubtree(IDrawContext& dc, CPoint o, CEntity* pItem, bool bDraw, int nLayout);
-    CRect LayoutChain(IDrawContext& dc, CPoint o, CEntity* pItem, bool bDraw, int nLayout);
-    FoundOrigin FindItemOrigin(IDrawContext& dc, CEntity* pTarget, CEntity* pCurrent, int nLayout, int x, int y);
+    CRect LayoutSubtree(IDrawContext& dc, CPoint o, CEntity* pItem, bool bDraw, LayoutStyle style);
+    CRect LayoutChain(IDrawContext& dc, CPoint o, CEntity* pItem, bool bDraw, LayoutStyle style);
+    FoundOrigin FindItemOrigin(IDrawContext& dc, CEntity* pTarget, CEntity* pCurrent, LayoutStyle style, int x, int y);
     // Chart sibling spacing.
     CPoint GetLastChildOrigin(IDrawContext& dc, CEntity* pItem, int x, int y);
     CPoint GetLeftContour(IDrawContext& dc, CEntity* pItem, int nLevel, int x, int y);
@@ -152,14 +153,14 @@ protected:
 private:
     friend class CLayoutCache;
 
-    CRect64 LayoutChain64(IDrawContext& dc, CPoint64 o, CEntity* pItem, bool bDraw, int nLayout);
+    CRect64 LayoutChain64(IDrawContext& dc, CPoint64 o, CEntity* pItem, bool bDraw, LayoutStyle style);
     // How far LayoutAll moves a chart right so that its leftmost pixel is at 0.
     int64_t ChartShift(IDrawContext& dc, CEntity* pTop);
     CDrawRect FindItemRectOn(IDrawContext& dc, CEntity* pItem, CPoint ptOffset);
     // Paints an item's subtree (and with bChain its following siblings' too)
     // at o, items before their descendants, connectors after them.
-    void PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool bChain, int nLayout);
-    void PaintItem(IDrawContext& dc, int nLayout, CEntity* pItem, const CItemRects& rects, CPoint64 o);
+    void PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool bChain, LayoutStyle style);
+    void PaintItem(IDrawContext& dc, LayoutStyle style, CEntity* pItem, const CItemRects& rects, CPoint64 o);
     void PaintConnectors(IDrawContext& dc, CEntity* pItem, CPoint64 o, bool bDocumentPositions);
 
     // The layout caches of this view: per item the rectangles, the

@@ -21,7 +21,7 @@ void COutlineView::DrawFrame(const CRect& rect, IDrawContext& dc)
     dc.LineTo(rect.left, rect.top);
 }
 
-void COutlineView::PaintItem(IDrawContext& dc, int nLayout, CEntity* pItem, const CItemRects& rects, CPoint64 o)
+void COutlineView::PaintItem(IDrawContext& dc, LayoutStyle style, CEntity* pItem, const CItemRects& rects, CPoint64 o)
 {
     const bool bNumbers = (m_pDoc->m_nNumberingOption & 1) != 0;
     const CRect64 a = CRect64::From(rects.rc[0]).Offset(o);
@@ -30,7 +30,7 @@ void COutlineView::PaintItem(IDrawContext& dc, int nLayout, CEntity* pItem, cons
     const CRect64 d = CRect64::From(rects.rc[3]).Offset(o);
     const CRect64 bounds = rects.Bounds().Offset(o);
     const bool bSelected = pItem->m_bSelected != 0;
-    if (nLayout == 0) {
+    if (style == LayoutStyle::List) {
         if (bNumbers)
             dc.TextOut(SaturateInt(a.left), SaturateInt(a.top), GetNumberText(pItem).View());
         dc.TextOut(SaturateInt(b.left), SaturateInt(b.top), GetItemMarker(pItem));
@@ -58,7 +58,7 @@ void COutlineView::PaintConnectors(IDrawContext& dc, CEntity* pItem, CPoint64 o,
 {
     const CLayoutMetrics& m = m_pCache->Metrics(dc);
     const int64_t d = (5 * static_cast<int64_t>(m.unit.cy)) / 2;
-    const CLayoutCache::CItemSlot slot = m_pCache->Slot(1, pItem);
+    const CLayoutCache::CItemSlot slot = m_pCache->Slot(LayoutStyle::Chart, pItem);
     if (m_pCache->Info(pItem).pParent) {
         const CPoint64 t = slot.rects.TopCentre();
         dc.MoveTo(SaturateInt(o.x + t.x), SaturateInt(o.y + t.y));
@@ -73,7 +73,7 @@ void COutlineView::PaintConnectors(IDrawContext& dc, CEntity* pItem, CPoint64 o,
     // outline that is where this walk stands.
     int64_t ctY;
     if (bDocumentPositions)
-        ctY = f.y + m_pCache->Slot(1, pChild).rects.TopCentre().y;
+        ctY = f.y + m_pCache->Slot(LayoutStyle::Chart, pChild).rects.TopCentre().y;
     else
         ctY = FindItemRectOn(dc, pChild, {0, 0}).GetTopCentre().y;
     dc.MoveTo(SaturateInt(o.x + bc.x), SaturateInt(o.y + bc.y));
@@ -81,14 +81,14 @@ void COutlineView::PaintConnectors(IDrawContext& dc, CEntity* pItem, CPoint64 o,
     CEntity* pLast = pChild;
     while (CEntity* pNext = pLast->GetNextSibling())
         pLast = pNext;
-    const CPoint64 pos = m_pCache->Slot(1, pLast).posInChain;
+    const CPoint64 pos = m_pCache->Slot(LayoutStyle::Chart, pLast).posInChain;
     dc.MoveTo(SaturateInt(f.x), SaturateInt(f.y - d));
     dc.LineTo(SaturateInt(f.x + pos.x), SaturateInt(f.y + pos.y - d));
 }
 
-void COutlineView::PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool bChain, int nLayout)
+void COutlineView::PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool bChain, LayoutStyle style)
 {
-    m_pCache->Chain(dc, nLayout, pStart);
+    m_pCache->Chain(dc, style, pStart);
     const CLayoutMetrics& m = m_pCache->Metrics(dc);
     const CRect clip = dc.GetClipBox();
     // Lines reach above a box by (5 * cy1) / 2 + 1 and frames one pixel past
@@ -96,10 +96,10 @@ void COutlineView::PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool
     const int64_t nAbove = (5 * static_cast<int64_t>(m.unit.cy)) / 2 + 2;
 
     bool bDocumentPositions = false;
-    if (nLayout == 1 && nLayout == (m_nLayout == 1 ? 1 : 0)) {
+    if (style == LayoutStyle::Chart && m_layout == LayoutStyle::Chart) {
         CEntity* pTop = m_pDoc->GetFirstItem();
         const int64_t x0 = ChartShift(dc, pTop);
-        const CLayoutCache::CFound f = m_pCache->FindOrigin(dc, pStart, pTop, 1, {x0, 0});
+        const CLayoutCache::CFound f = m_pCache->FindOrigin(dc, pStart, pTop, LayoutStyle::Chart, {x0, 0});
         bDocumentPositions = f.bFound && f.origin.x == o.x && f.origin.y == o.y;
     }
 
@@ -116,27 +116,27 @@ void COutlineView::PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool
         Frame& f = stack.back();
         if (!f.bEntered) {
             f.bEntered = true;
-            const CRect64 sb = m_pCache->SubtreeBounds(nLayout, f.pItem).Offset(f.o);
+            const CRect64 sb = m_pCache->SubtreeBounds(style, f.pItem).Offset(f.o);
             f.bSkip = !Intersects({sb.left - 2, sb.top - nAbove, sb.right + 2, sb.bottom + 2}, clip);
             if (f.bSkip)
                 continue;
-            const CLayoutCache::CItemSlot& slot = m_pCache->Slot(nLayout, f.pItem);
+            const CLayoutCache::CItemSlot& slot = m_pCache->Slot(style, f.pItem);
             const CItemRects rects = slot.rects;
             const CPoint64 fc = slot.firstChild;
             const CPoint64 origin = f.o;
             CEntity* pChild = f.pItem->GetFirstVisibleChild();
-            PaintItem(dc, nLayout, f.pItem, rects, origin);
+            PaintItem(dc, style, f.pItem, rects, origin);
             if (pChild)
                 stack.push_back({pChild, {origin.x + fc.x, origin.y + fc.y}, true});
             continue;
         }
         const Frame done = f;
         stack.pop_back();
-        if (!done.bSkip && nLayout == 1)
+        if (!done.bSkip && style == LayoutStyle::Chart)
             PaintConnectors(dc, done.pItem, done.o, bDocumentPositions);
         if (done.bChain) {
             if (CEntity* pNext = done.pItem->GetNextSibling()) {
-                const CPoint64 ns = m_pCache->Slot(nLayout, done.pItem).nextSibling;
+                const CPoint64 ns = m_pCache->Slot(style, done.pItem).nextSibling;
                 stack.push_back({pNext, {done.o.x + ns.x, done.o.y + ns.y}, true});
             }
         }
@@ -154,7 +154,7 @@ void COutlineView::OnDraw(IDrawContext& dc, bool bLeftButtonDown)
     const CRect64 bounds = [&] {
         CZoomFont font(dc, m_nZoom);
         ClearLayoutCache();
-        const CRect64 r = CRect64::From(LayoutAll(m_nLayout, dc, m_pDoc->GetFirstItem(), true));
+        const CRect64 r = CRect64::From(LayoutAll(m_layout, dc, m_pDoc->GetFirstItem(), true));
         if (!bLeftButtonDown)
             m_bShowDragFrame = false;
         if (m_bShowDragFrame) {
@@ -182,12 +182,12 @@ void COutlineView::OnPrint(IDrawContext& dc, const CRect& rectDraw, bool bLeftBu
     const double dScale = CZoomFont::ScaleOfStep(m_nZoom);
     CZoomFont measuring(dc, dScale);
     ClearLayoutCache();
-    const CRect64 m = CRect64::From(LayoutAll(m_nLayout, dc, m_pDoc->GetFirstItem(), false));
+    const CRect64 m = CRect64::From(LayoutAll(m_layout, dc, m_pDoc->GetFirstItem(), false));
     // An empty outline divides by zero; the font then clamps whatever comes.
     const double hr = ph / static_cast<double>(m.Height());
     const double wr = pw / static_cast<double>(m.Width());
     const double s = hr < wr ? hr : wr;
     CZoomFont printing(dc, s * dScale);
     ClearLayoutCache();
-    LayoutAll(m_nLayout, dc, m_pDoc->GetFirstItem(), true);
+    LayoutAll(m_layout, dc, m_pDoc->GetFirstItem(), true);
 }

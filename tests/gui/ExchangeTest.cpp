@@ -167,7 +167,7 @@ void ExchangeTest::pictureIsTheWholeOutlineAtStepZero()
     FindItem(doc.m_bank, "a2")->m_bExpanded = 1;
     CVantorelView view(&doc);
     view.resize(200, 150);
-    view.m_nLayout = nLayout;
+    view.m_layout = LayoutStyleFromOption(nLayout);
     view.m_nZoom = 0;
     const CRect bounds = view.GetOutlineBounds();
     // The window's zoom step does not change the picture.
@@ -221,7 +221,7 @@ void ExchangeTest::pictureTooLargeIsRefused()
         spec += " item\n";
     BuildOutline(doc.m_bank, spec);
     CVantorelView view(&doc);
-    view.m_nLayout = 1;
+    view.m_layout = LayoutStyle::Chart;
     QString strError;
     QBuffer png;
     QVERIFY(png.open(QIODevice::WriteOnly));

@@ -57,7 +57,7 @@ QString State(CMainFrame& frame, History history = History::With)
                  .arg(pDoc->m_nNumberingOption)
                  .arg(pDoc->m_bSimpleSpacing)
                  .arg(pDoc->m_dBoxWidth)
-                 .arg(frame.GetActiveView()->m_nLayout)
+                 .arg(LayoutOptionOf(frame.GetActiveView()->m_layout))
                  .arg(pDoc->IsModified());
     if (history == History::Without)
         return state;

@@ -197,7 +197,7 @@ void ViewWindowTest::printedPageFitsAtAnyZoom()
     QImage page(2000, 2800, QImage::Format_RGB32);
     page.fill(Qt::white);
     m_pFirst->m_nZoom = zoom;
-    m_pFirst->m_nLayout = layout;
+    m_pFirst->m_layout = LayoutStyleFromOption(layout);
     {
         QPainter painter(&page);
         const CRect rectDraw{0, 0, page.width(), page.height()};

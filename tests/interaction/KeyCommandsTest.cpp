@@ -208,10 +208,10 @@ void KeyCommandsTest::optionToggles()
     QCOMPARE(w.doc.m_bSimpleSpacing, 1);
     Press(w.pView.get(), "G");
     QCOMPARE(w.doc.m_nLayoutOption, 2);
-    QCOMPARE(w.pView->m_nLayout, 0);
+    QCOMPARE(w.pView->m_layout, LayoutStyle::List);
     Press(w.pView.get(), "G");
     QCOMPARE(w.doc.m_nLayoutOption, 1);
-    QCOMPARE(w.pView->m_nLayout, 1);
+    QCOMPARE(w.pView->m_layout, LayoutStyle::Chart);
     w.pView->OnEditUndo();
     QCOMPARE(w.doc.m_nLayoutOption, 1); // options are not undone
     QCOMPARE(w.doc.m_listUndo.size(), size_t(4));
@@ -237,8 +237,8 @@ void KeyCommandsTest::layoutToggleChangesOnlyItsWindow()
     second.resize(400, 300);
     second.OnInitialUpdate();
     Press(w.pView.get(), "G");
-    QCOMPARE(w.pView->m_nLayout, 0);
-    QCOMPARE(second.m_nLayout, 1);
+    QCOMPARE(w.pView->m_layout, LayoutStyle::List);
+    QCOMPARE(second.m_layout, LayoutStyle::Chart);
     Press(&second, "Down");
     QCOMPARE(QString::fromStdString(w.Dump()), QString("A\n A1 s\n")); // the selection is shared
 }
@@ -253,7 +253,7 @@ void KeyCommandsTest::deletingADeepChainDoesNotRecurse()
         pChild->LinkAsFirstChild(pDeep);
         pDeep = pChild;
     }
-    w.pView->m_nLayout = 0;
+    w.pView->m_layout = LayoutStyle::List;
     FindItem(w.doc.m_bank, "B")->m_bExpanded = 0; // keep the layout small
     Press(w.pView.get(), "Delete");
     QCOMPARE(QString::fromStdString(w.Dump()), QString("A s\n"));

@@ -83,9 +83,10 @@ TEST_P(LayoutEquivalence, FastLayoutEqualsPlainRecursion)
         doc.m_bSimpleSpacing = config.bSimple;
         doc.m_dBoxWidth = config.dBoxWidth;
         CFakeHostView view(&doc);
-        view.m_nLayout = config.nLayout;
+        view.m_layout = LayoutStyleFromOption(config.nLayout);
         view.m_nZoom = config.nZoom;
         const int nLayout = config.nLayout;
+        const LayoutStyle style = LayoutStyleFromOption(nLayout);
 
         CFixedDrawContext dc;
         CZoomFont font(dc, config.nZoom);
@@ -104,13 +105,13 @@ TEST_P(LayoutEquivalence, FastLayoutEqualsPlainRecursion)
             EXPECT_EQ(view.FindItemRect(pItem, {0, 0}), ref.FindRect(pItem, {0, 0}));
             EXPECT_EQ(view.FindItemRect(pItem, {-7, 13}), ref.FindRect(pItem, {-7, 13}));
             const CPoint o{100, 50};
-            EXPECT_EQ(view.LayoutSubtree(dc, o, pItem, false, nLayout), ref.Subtree(o, pItem, false, nLayout));
-            EXPECT_EQ(view.LayoutChain(dc, o, pItem, false, nLayout), ref.Chain(o, pItem, false, nLayout));
-            EXPECT_EQ(view.GetFirstChildOrigin(dc, o.x, o.y, pItem, nLayout),
+            EXPECT_EQ(view.LayoutSubtree(dc, o, pItem, false, style), ref.Subtree(o, pItem, false, nLayout));
+            EXPECT_EQ(view.LayoutChain(dc, o, pItem, false, style), ref.Chain(o, pItem, false, nLayout));
+            EXPECT_EQ(view.GetFirstChildOrigin(dc, o.x, o.y, pItem, style),
                       ref.FirstChildOrigin(o.x, o.y, pItem, nLayout));
-            EXPECT_EQ(view.GetNextSiblingOrigin(dc, o.x, o.y, pItem, nLayout),
+            EXPECT_EQ(view.GetNextSiblingOrigin(dc, o.x, o.y, pItem, style),
                       ref.NextSiblingOrigin(o.x, o.y, pItem, nLayout));
-            EXPECT_EQ(view.FindItemOrigin(dc, pItem, pTop, nLayout, 3, 4),
+            EXPECT_EQ(view.FindItemOrigin(dc, pItem, pTop, style, 3, 4),
                       ref.FindOrigin(pItem, pTop, nLayout, 3, 4));
             if (nLayout == 1) {
                 EXPECT_EQ(view.GetLastChildOrigin(dc, pItem, 30, 40), ref.LastChildOrigin(pItem, 30, 40));
@@ -178,7 +179,7 @@ TEST_P(LayoutAcrossEdits, KeptViewEqualsFreshLayout)
         if ((nEdit >= 2 && nEdit <= 5) || nEdit == 9)
             doc.PushUndoSnapshot();
         switch (nEdit) {
-        case 0: view.m_nLayout ^= 1; break;
+        case 0: view.m_layout = view.m_layout == LayoutStyle::Chart ? LayoutStyle::List : LayoutStyle::Chart; break;
         case 1: doc.m_nNumberingOption ^= 1; break;
         case 2: pItem->SetTitle(CString(RandomText(rng, false))); break;
         case 3: pItem->SetContent(CString(RandomText(rng, true))); break;
@@ -208,9 +209,9 @@ TEST_P(LayoutAcrossEdits, KeptViewEqualsFreshLayout)
 
         CFixedDrawContext dc;
         CZoomFont font(dc, view.m_nZoom);
-        CReferenceLayout ref(doc, dc, view.m_nLayout);
+        CReferenceLayout ref(doc, dc, LayoutOptionOf(view.m_layout));
         CEntity* pTop = doc.GetFirstItem();
-        ASSERT_EQ(view.GetOutlineBounds(), ref.All(view.m_nLayout, pTop, false));
+        ASSERT_EQ(view.GetOutlineBounds(), ref.All(LayoutOptionOf(view.m_layout), pTop, false));
         CEntityList visible;
         pTop->GetVisibleChainList(visible, nullptr);
         for (CEntity* pVisible : visible)

@@ -18,7 +18,7 @@ struct Outline
     explicit Outline(std::string_view spec, int nLayout = 1) : view(&doc)
     {
         BuildOutline(doc.m_bank, spec);
-        view.m_nLayout = nLayout;
+        view.m_layout = LayoutStyleFromOption(nLayout);
     }
     CEntity* Item(std::string_view title) const { return FindItem(doc.m_bank, title); }
     CDrawRect Rect(std::string_view title) { return view.FindItemRect(Item(title), {0, 0}); }
@@ -54,7 +54,7 @@ TEST_P(Spacing, DistanceBetweenNeighbours)
         o.doc.m_bSimpleSpacing = bSimple;
         EXPECT_EQ(o.X(c.right) - o.X(c.left), bSimple ? c.nSimple : c.nPacking) << (bSimple ? "simple" : "packing");
         if (o.Item(c.left)->GetNextSibling() == o.Item(c.right)) {
-            const CPoint next = o.view.GetNextSiblingOrigin(o.dc, 0, 0, o.Item(c.left), 1);
+            const CPoint next = o.view.GetNextSiblingOrigin(o.dc, 0, 0, o.Item(c.left), LayoutStyle::Chart);
             EXPECT_EQ(next, (CPoint{bSimple ? c.nSimple : c.nPacking, 0}));
         }
     }
@@ -78,7 +78,7 @@ TEST(SpacingEdges, ChildrenRowIsCentredUnderItsParent)
     EXPECT_EQ(o.X("a") - o.X("P"), -200);
     EXPECT_EQ(o.X("c") - o.X("P"), 200);
     EXPECT_EQ(o.view.GetLastChildOrigin(o.dc, o.Item("P"), 0, 0), (CPoint{200, 18 + 36 + 80}));
-    EXPECT_EQ(o.view.GetNextSiblingOrigin(o.dc, 7, 9, o.Item("c"), 1), (CPoint{7, 9})) << "last sibling";
+    EXPECT_EQ(o.view.GetNextSiblingOrigin(o.dc, 7, 9, o.Item("c"), LayoutStyle::Chart), (CPoint{7, 9})) << "last sibling";
     EXPECT_EQ(o.view.GetLeftContour(o.dc, o.Item("P"), 1, 0, 0).x, -200);
     EXPECT_EQ(o.view.GetRightContour(o.dc, o.Item("P"), 1, 0, 0).x, 200);
     EXPECT_EQ(o.view.GetLeftContour(o.dc, o.Item("P"), 2, 5, 6), (CPoint{5, 6})) << "no level 2";
@@ -302,7 +302,7 @@ TEST(LargeOutlines, FlatAndDeep)
             pPrev = pItem;
         }
         CFakeHostView view(&doc);
-        view.m_nLayout = c.nLayout;
+        view.m_layout = LayoutStyleFromOption(c.nLayout);
         EXPECT_EQ(view.GetOutlineBounds(), c.expected) << c.nItems << (c.bChain ? " chain" : " flat");
         doc.m_nNumberingOption = 1;
         view.ClearLayoutCache();

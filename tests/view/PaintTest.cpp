@@ -16,7 +16,7 @@ struct Painted
     Painted(std::string_view spec, int nLayout) : view(&doc)
     {
         BuildOutline(doc.m_bank, spec);
-        view.m_nLayout = nLayout;
+        view.m_layout = LayoutStyleFromOption(nLayout);
     }
     CEntity* Item(std::string_view title) const { return FindItem(doc.m_bank, title); }
     std::string Paint(bool bLeftButtonDown = false)

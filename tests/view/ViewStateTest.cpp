@@ -25,7 +25,7 @@ struct State
     explicit State(std::string_view spec, int nLayout = 1) : view(&doc)
     {
         BuildOutline(doc.m_bank, spec);
-        view.m_nLayout = nLayout;
+        view.m_layout = LayoutStyleFromOption(nLayout);
     }
     CEntity* Item(std::string_view title) const { return FindItem(doc.m_bank, title); }
     std::vector<std::string> Selection() const
@@ -44,7 +44,7 @@ TEST(Selection, NewDocumentHasItsOneItemSelected)
     CVantorelDoc doc;
     doc.OnNewDocument();
     CFakeHostView view(&doc);
-    EXPECT_EQ(view.m_nLayout, 1);
+    EXPECT_EQ(view.m_layout, LayoutStyle::Chart);
     CEntityList list;
     view.GetSelection(list);
     ASSERT_EQ(list.size(), 1u);
@@ -215,7 +215,7 @@ TEST(Lifecycle, InitialUpdateTakesTheLayoutFromTheDocument)
     State s("A\nB\n");
     s.doc.m_nLayoutOption = 2;
     s.view.OnInitialUpdate();
-    EXPECT_EQ(s.view.m_nLayout, 0);
+    EXPECT_EQ(s.view.m_layout, LayoutStyle::List);
     EXPECT_EQ(s.view.m_sizeTotal, (CSize{96, 72}));
     EXPECT_EQ(s.view.m_nEndEdits, 1);
 }
@@ -224,8 +224,8 @@ TEST(Lifecycle, ResizeAndModifiedFlagClearEveryViewsCaches)
 {
     State s("A\n");
     CFakeHostView other(&s.doc);
-    other.m_nLayout = 0;
-    s.view.m_nLayout = 0;
+    other.m_layout = LayoutStyle::List;
+    s.view.m_layout = LayoutStyle::List;
     const CRect before = other.GetOutlineBounds();
     s.Item("A")->SetContent("a\nb");
 
@@ -294,7 +294,7 @@ TEST(Lifecycle, ScatteredItemsAskForTidyingOnceAndKeepTheirLayout)
             CVantorelDoc doc;
             BuildMadeInOrder(doc, c.nItems, c.bRandom);
             CFakeHostView view(&doc);
-            view.m_nLayout = nLayout;
+            view.m_layout = LayoutStyleFromOption(nLayout);
             const CRect bounds = view.GetOutlineBounds();
             CEntity* pLast = doc.GetFirstItem()->GetLastVisibleDescendant(std::numeric_limits<int>::max());
             const NodeId nLast = pLast->m_nId;
