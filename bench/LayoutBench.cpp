@@ -74,7 +74,7 @@ void BM_Layout(benchmark::State& state, OutlineShape shape, LayoutStyle style, i
     }
     CEntity* pChanged = LastLeaf(doc);
     for (auto _ : state) {
-        pChanged->m_bExpanded = pChanged->m_bExpanded ? 0 : 1;
+        pChanged->SetExpanded(pChanged->m_bExpanded ? 0 : 1);
         view.ClearLayoutCache();
         benchmark::DoNotOptimize(view.LayoutAll(style, dc, doc.GetFirstItem(), false));
     }

@@ -42,7 +42,7 @@ std::unique_ptr<CVantorelDoc> GenerateOutline(OutlineShape shape, int nItems)
             pItem->SetTitle(japaneseTitle);
             pItem->SetContent(japaneseContent);
         }
-        pItem->m_bSelected = 0;
+        pItem->SetSelected(0);
         CEntity* pParent = nullptr;
         switch (shape) {
         case OutlineShape::Flat:

@@ -120,7 +120,7 @@ void SelectOnly(CBenchWindow& view, CEntity* pItem)
 {
     view.DeselectAll();
     if (pItem)
-        pItem->m_bSelected = 1;
+        pItem->SetSelected(1);
     view.ClearLayoutCache();
     view.Repaint();
 }
@@ -141,7 +141,7 @@ int Generate(const char* pszShape, const char* pszCount, const char* pszOut)
         return 2;
     }
     auto pDoc = GenerateOutline(*shape, nItems);
-    pDoc->GetFirstItem()->m_bSelected = 1;
+    pDoc->GetFirstItem()->SetSelected(1);
     QString strError;
     if (!WriteDocumentFile(*pDoc, QString::fromLocal8Bit(pszOut), strError)) {
         std::fprintf(stderr, "vantorel-bench: %s\n", qPrintable(strError));
@@ -332,7 +332,7 @@ int Measure(const QString& strPath, int nRuns)
         // outline would keep the last pass's results.
         for (int i = 0; i < nRuns; ++i) {
             if (pChanged)
-                pChanged->m_bExpanded = pChanged->m_bExpanded ? 0 : 1;
+                pChanged->SetExpanded(pChanged->m_bExpanded ? 0 : 1);
             times.push_back(TimeMs([&] {
                 view.ClearLayoutCache();
                 view.LayoutAll(m.style, *pDc, doc.GetFirstItem(), false);
@@ -343,7 +343,7 @@ int Measure(const QString& strPath, int nRuns)
     doc.m_nNumberingOption = nSavedNumbers;
     doc.m_bSimpleSpacing = bSavedSimple;
     if (pChanged)
-        pChanged->m_bExpanded = bSavedExpanded;
+        pChanged->SetExpanded(bSavedExpanded);
     view.ClearLayoutCache();
     add("\"layout_ms\": {" + layouts + "}");
 
@@ -377,7 +377,7 @@ int Measure(const QString& strPath, int nRuns)
         auto endCommand = [&](bool bWatched, std::vector<double>& times) {
             SelectOnly(view, MiddleItem(doc));
             CEntity* pItem = MiddleItem(doc);
-            pItem->m_bExpanded = pItem->m_bExpanded ? 0 : 1;
+            pItem->SetExpanded(pItem->m_bExpanded ? 0 : 1);
             times.push_back(TimeMs([&] { doc.SetModifiedFlag(true); }));
             if (bWatched)
                 keeper.WaitForWrites();

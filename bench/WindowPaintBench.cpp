@@ -21,7 +21,7 @@ void BM_WindowPaint(benchmark::State& state)
     const LayoutStyle style = LayoutStyleFromOption(static_cast<int>(state.range(1)));
     const int nItems = static_cast<int>(state.range(2));
     auto pDoc = GenerateOutline(bBushy ? OutlineShape::Bushy : OutlineShape::Flat, nItems);
-    pDoc->GetFirstItem()->m_bSelected = 1;
+    pDoc->GetFirstItem()->SetSelected(1);
     pDoc->m_nLayoutOption = style == LayoutStyle::Chart ? 1 : 2;
     CVantorelView view(pDoc.get());
     view.resize(1000, 700);

@@ -24,7 +24,7 @@ void CViewCommands::OnEditContent()
 void CViewCommands::OpenEditorOn(CEntity* pItem, int nKind)
 {
     DeselectAll(); // closes an editor that is still open
-    pItem->m_bSelected = nKind;
+    pItem->SetSelected(nKind);
     // The rectangle is taken where the item will stand: scrolled into view
     // first, a content below the window's edge would get an editor of no
     // height, which refuses every line.
@@ -51,7 +51,7 @@ void CViewCommands::OpenEditorOn(CEntity* pItem, int nKind)
     if (!OpenEditor(rect, pItem, nKind)) {
         m_nEditItem = kNoNode;
         m_nEditKind = 0;
-        pItem->m_bSelected = 1;
+        pItem->SetSelected(1);
     }
 }
 
@@ -73,7 +73,7 @@ void CViewCommands::EndEdit()
             pItem->SetTitle(text);
         else
             pItem->SetContent(text);
-        pItem->m_bSelected = 1;
+        pItem->SetSelected(1);
     }
     InvalidateAllViews(true);
     RefreshLayout();

@@ -25,7 +25,7 @@ void CViewCommands::OnFind()
         if (pItem->IsInstance()
             && (TextSearch::Occurs(pItem->GetTitle(), strFind) || TextSearch::Occurs(pItem->GetContent(), strFind))) {
             DeselectAll();
-            pItem->m_bSelected = 1;
+            pItem->SetSelected(1);
             return;
         }
     }

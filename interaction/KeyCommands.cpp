@@ -58,21 +58,21 @@ void CViewCommands::SelectOnly(CEntity* pTarget)
     if (!pTarget)
         return;
     DeselectAll();
-    pTarget->m_bSelected = 1;
+    pTarget->SetSelected(1);
 }
 
 void CViewCommands::OnSelectFirst()
 {
     DeselectAll();
     if (CEntity* pFirst = m_pDoc->GetFirstItem())
-        pFirst->m_bSelected = 1;
+        pFirst->SetSelected(1);
 }
 
 void CViewCommands::OnSelectLast()
 {
     DeselectAll();
     if (CEntity* pFirst = m_pDoc->GetFirstItem())
-        static_cast<CEntity*>(pFirst->GetLastSibling())->GetLastVisibleDescendant(-1)->m_bSelected = 1;
+        static_cast<CEntity*>(pFirst->GetLastSibling())->GetLastVisibleDescendant(-1)->SetSelected(1);
 }
 
 void CViewCommands::OnSelectUp()
@@ -125,7 +125,7 @@ void CViewCommands::OnSelectLeft()
     if (m_layout == LayoutStyle::Chart) {
         SelectOnly(pCur->GetPrevSiblingUpward());
     } else if (pCur->IsExpanded()) {
-        pCur->m_bExpanded = 0;
+        pCur->SetExpanded(0);
     } else {
         SelectOnly(pCur->GetParentEntity());
     }
@@ -139,7 +139,7 @@ void CViewCommands::OnSelectRight()
     if (m_layout == LayoutStyle::Chart) {
         SelectOnly(pCur->GetNextSiblingUpward());
     } else if (!pCur->IsExpanded()) {
-        pCur->m_bExpanded = 1;
+        pCur->SetExpanded(1);
     } else {
         SelectOnly(pCur->GetFirstVisibleChild());
     }
@@ -150,13 +150,13 @@ void CViewCommands::OnSelectRight()
 void CViewCommands::OnToggleExpand()
 {
     if (CEntity* pCur = GetCurrentItem())
-        pCur->m_bExpanded = pCur->IsExpanded() ? 0 : 1;
+        pCur->SetExpanded(pCur->IsExpanded() ? 0 : 1);
 }
 
 void CViewCommands::OnExpandItem()
 {
     if (CEntity* pCur = GetCurrentItem())
-        pCur->m_bExpanded = 1;
+        pCur->SetExpanded(1);
 }
 
 void CViewCommands::SetBranchExpanded(char bExpanded)
@@ -167,7 +167,7 @@ void CViewCommands::SetBranchExpanded(char bExpanded)
     CNodeList branch;
     pCur->GetSubtreeList(branch);
     for (CTreeNode* pNode : branch)
-        static_cast<CEntity*>(pNode)->m_bExpanded = bExpanded;
+        static_cast<CEntity*>(pNode)->SetExpanded(bExpanded);
 }
 
 void CViewCommands::OnExpandBranch()
@@ -361,7 +361,7 @@ void CViewCommands::OnDeleteItems()
             pSelect = m_layout == LayoutStyle::List ? pPrev->GetLastVisibleDescendant(-1) : pPrev;
         if (!pSelect)
             pSelect = pParent;
-        pSelect->m_bSelected = 1;
+        pSelect->SetSelected(1);
 
         pItem->Unlink();
         DeleteItem(pItem, referenced);

@@ -59,7 +59,7 @@ void CViewCommands::PressOn(const CPressHit& hit)
     if (hit.nItem != kNoNode && m_pDoc->GetEntity(hit.nItem)) {
         // Found again after DeselectAll, whose end of an edit is a command.
         DeselectAll();
-        m_pDoc->GetEntity(hit.nItem)->m_bSelected = 1;
+        m_pDoc->GetEntity(hit.nItem)->SetSelected(1);
         m_ptDragStart = hit.ptDoc;
         m_nDragMode = hit.nZone;
         if (m_nDragMode == 2) {
@@ -253,13 +253,13 @@ void CViewCommands::DoubleClick(CPoint point)
             // A copy's content is its own; its title belongs to its target,
             // so the selection jumps there.
             if (rects.m_rectContent.PtInRect(ptDoc)) {
-                pItem->m_bSelected = 1;
+                pItem->SetSelected(1);
                 OnEditContent();
             } else if (CEntity* pTarget = static_cast<CEntityReference*>(pItem)->GetTarget()) {
-                pTarget->m_bSelected = 1;
+                pTarget->SetSelected(1);
             }
         } else {
-            pItem->m_bSelected = 1;
+            pItem->SetSelected(1);
             if (rects.m_rectTitle.PtInRect(ptDoc))
                 OnEditTitle();
             else if (rects.m_rectContent.PtInRect(ptDoc))

@@ -69,7 +69,7 @@ bool InsertImportedAfterCurrent(COutlineView& view, const COutlineImport& import
         if (inserted.empty())
             return false;
         view.DeselectAll();
-        inserted.front()->m_bSelected = 1;
+        inserted.front()->SetSelected(1);
         view.ClearLayoutCache();
         view.RefreshLayout();
         pDoc->SetModifiedFlag(true);

@@ -179,7 +179,7 @@ void CViewCommands::CutSelection()
     // Nothing is deselected: when the item that takes the selection was
     // selected itself, it goes too.
     if (CEntity* pSelect = pNext ? pNext : m_pDoc->GetEntity(pFirst->m_nBack))
-        pSelect->m_bSelected = 1;
+        pSelect->SetSelected(1);
 
     m_listClipboard.clear();
     std::unordered_set<NodeId> cut;
@@ -245,7 +245,7 @@ void CViewCommands::PasteClipboard()
     CEntity* pPasted = bCopy ? pItem->Duplicate() : pInstance;
     pPasted->InsertVisiblyAfter(pAnchor);
     DeselectAll();
-    pPasted->m_bSelected = 1;
+    pPasted->SetSelected(1);
 
     ClearLayoutCache();
     RefreshLayout();
@@ -266,6 +266,6 @@ void CViewCommands::OnPasteAsReference()
                                                       : pInstance;
     pPasted->InsertVisiblyAfter(pAnchor);
     DeselectAll();
-    pPasted->m_bSelected = 1;
+    pPasted->SetSelected(1);
     ClearLayoutCache();
 }

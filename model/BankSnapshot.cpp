@@ -1,17 +1,6 @@
 #include "model/BankSnapshot.h"
 
-bool CBankSnapshot::Record::SameAs(const CEntity& item) const
-{
-    if (bReference == item.IsInstance() || nFirstChild != item.m_nFirstChild || nBack != item.m_nBack
-        || nNext != item.m_nNext || nSelected != item.m_bSelected || bExpanded != item.m_bExpanded)
-        return false;
-    if (bReference) {
-        const auto& ref = static_cast<const CEntityReference&>(item);
-        return nTarget == ref.m_nTarget && strContent.SharesBufferWith(ref.m_strContent);
-    }
-    const auto& inst = static_cast<const CEntityInstance&>(item);
-    return strTitle.SharesBufferWith(inst.m_strTitle) && strContent.SharesBufferWith(inst.m_strContent);
-}
+#include <algorithm>
 
 void CBankSnapshot::Record::CopyFrom(const CEntity& item)
 {
@@ -39,22 +28,21 @@ CBankSnapshot CBankSnapshot::Take(const CTreeNodeRootWithBank& bank, const CBank
     CBankSnapshot snap;
     snap.m_nFirstChild = bank.m_nFirstChild;
     snap.m_nNextId = bank.m_nNextId;
+    snap.m_nLineage = bank.GetLineage();
+    snap.m_nTakenAt = bank.GetWriteClock();
+    if (pBase && pBase->m_nLineage != snap.m_nLineage)
+        pBase = nullptr;
     const size_t nItems = bank.GetItemCount();
     snap.m_blocks.reserve((nItems + kBlockSize - 1) / kBlockSize);
     for (size_t nStart = 0; nStart < nItems; nStart += kBlockSize) {
         const size_t nCount = std::min(kBlockSize, nItems - nStart);
         const size_t nBlock = nStart / kBlockSize;
-        if (pBase && nBlock < pBase->m_blocks.size()) {
-            const Block& base = *pBase->m_blocks[nBlock];
-            bool bSame = base.nCount == nCount;
-            for (size_t i = 0; bSame && i < nCount; ++i) {
-                const CEntity* pItem = bank.LookupEntity(static_cast<NodeId>(nStart + i + 1));
-                bSame = pItem && base.records[i].SameAs(*pItem);
-            }
-            if (bSame) {
-                snap.m_blocks.push_back(pBase->m_blocks[nBlock]);
-                continue;
-            }
+        // NOTE: the base's block is the bank's block as it stood when the base
+        // was taken, so unwritten since then it is the bank's block now.
+        if (pBase && nBlock < pBase->m_blocks.size() && pBase->m_blocks[nBlock]->nCount == nCount
+            && !bank.BlockWrittenSince(nBlock, pBase->m_nTakenAt)) {
+            snap.m_blocks.push_back(pBase->m_blocks[nBlock]);
+            continue;
         }
         auto pBlock = std::make_shared<Block>();
         pBlock->nCount = nCount;
@@ -69,19 +57,19 @@ CBankSnapshot CBankSnapshot::Take(const CTreeNodeRootWithBank& bank, const CBank
 
 void CBankSnapshot::Record::WriteTo(CEntity& item) const
 {
-    item.m_nFirstChild = nFirstChild;
-    item.m_nBack = nBack;
-    item.m_nNext = nNext;
-    item.m_bSelected = nSelected;
-    item.m_bExpanded = bExpanded;
+    item.SetFirstChild(nFirstChild);
+    item.SetBack(nBack);
+    item.SetNext(nNext);
+    item.SetSelected(nSelected);
+    item.SetExpanded(bExpanded);
     if (bReference) {
         auto& ref = static_cast<CEntityReference&>(item);
-        ref.m_nTarget = nTarget;
-        ref.m_strContent = strContent;
+        ref.SetTarget(nTarget);
+        ref.SetContent(strContent);
     } else {
         auto& inst = static_cast<CEntityInstance&>(item);
-        inst.m_strTitle = strTitle;
-        inst.m_strContent = strContent;
+        inst.SetTitle(strTitle);
+        inst.SetContent(strContent);
     }
 }
 
@@ -118,7 +106,7 @@ bool CBankSnapshot::RestoreChangedBlocks(CTreeNodeRootWithBank& bank, const CBan
     if (static_cast<size_t>(id) != nItems + 1 || !bank.DropNewestItems(m_nNextId))
         return false;
 
-    bank.m_nFirstChild = m_nFirstChild;
+    bank.SetFirstChild(m_nFirstChild);
     id = 1;
     for (size_t nBlock = 0; nBlock < m_blocks.size(); ++nBlock) {
         const Block& block = *m_blocks[nBlock];
@@ -160,4 +148,20 @@ size_t CBankSnapshot::CountSharedBlocks(const CBankSnapshot& other) const
     for (size_t i = 0; i < m_blocks.size() && i < other.m_blocks.size(); ++i)
         nShared += m_blocks[i] == other.m_blocks[i];
     return nShared;
+}
+
+bool CBankSnapshot::SameContents(const CBankSnapshot& other) const
+{
+    if (m_nFirstChild != other.m_nFirstChild || m_nNextId != other.m_nNextId
+        || m_blocks.size() != other.m_blocks.size())
+        return false;
+    for (size_t nBlock = 0; nBlock < m_blocks.size(); ++nBlock) {
+        const Block& a = *m_blocks[nBlock];
+        const Block& b = *other.m_blocks[nBlock];
+        if (&a == &b)
+            continue;
+        if (a.nCount != b.nCount || !std::equal(a.records.begin(), a.records.begin() + a.nCount, b.records.begin()))
+            return false;
+    }
+    return true;
 }

@@ -9,14 +9,17 @@
 // Restoring a snapshot gives back exactly the bank it was taken from: every
 // item with its id, links, flags and texts, the first-child link and the id
 // counter. Items are kept in blocks of consecutive ids; a snapshot taken with
-// a base shares every block that did not change since the base, and the texts
-// are shared buffers, so twenty snapshots of a large outline cost little more
-// than the items that the commands between them touched.
+// a base of the same bank shares every block the bank says was not written
+// since the base was taken, without looking at its items, and the texts are
+// shared buffers, so a snapshot costs the blocks the commands since its base
+// wrote, and twenty snapshots of a large outline little more than that.
 class CBankSnapshot
 {
 public:
     CBankSnapshot() = default;
 
+    // Without a base, or with a base taken of another bank or of this one
+    // before its contents were replaced, every item is copied.
     static CBankSnapshot Take(const CTreeNodeRootWithBank& bank, const CBankSnapshot* pBase = nullptr);
     // pBankNow, when given, must be a snapshot of the bank as it stands: the
     // blocks it shares with this one are left alone, the items of the others
@@ -32,6 +35,8 @@ public:
     // Blocks this snapshot shares with another (a measure of the sharing).
     size_t CountSharedBlocks(const CBankSnapshot& other) const;
     size_t GetBlockCount() const { return m_blocks.size(); }
+    // The same outline: every record, the first-child link and the id counter.
+    bool SameContents(const CBankSnapshot& other) const;
 
     // One item as the snapshot holds it.
     struct Record
@@ -46,7 +51,7 @@ public:
         CString strTitle; // instances only
         CString strContent;
 
-        bool SameAs(const CEntity& item) const;
+        bool operator==(const Record&) const = default;
         void CopyFrom(const CEntity& item);
         // Everything but the id and the bank; the item is of the record's kind.
         void WriteTo(CEntity& item) const;
@@ -66,7 +71,7 @@ public:
     }
 
 private:
-    static constexpr size_t kBlockSize = 256;
+    static constexpr size_t kBlockSize = CTreeNodeRootWithBank::kWriteBlockItems;
     struct Block
     {
         size_t nCount = 0;
@@ -79,4 +84,7 @@ private:
     NodeId m_nFirstChild = kNoNode;
     int m_nNextId = 1;
     std::vector<std::shared_ptr<const Block>> m_blocks;
+    // The bank as it stood: its lineage and its write clock (see the bank).
+    uint64_t m_nLineage = 0;
+    uint64_t m_nTakenAt = 0;
 };

@@ -1,5 +1,6 @@
 #include "model/Entity.h"
 
+#include "model/ItemChanges.h"
 #include "model/NodeBank.h"
 
 const CString& InvalidReferenceTitle()
@@ -19,10 +20,20 @@ CEntity* CEntity::ResolveEntity(NodeId id) const
     return m_pBank ? m_pBank->LookupEntity(id) : nullptr;
 }
 
+void CEntity::SetSelected(int nSelected)
+{
+    WriteField(m_bSelected, nSelected, CItemChanges::Selected);
+}
+
+void CEntity::SetExpanded(char bExpanded)
+{
+    WriteField(m_bExpanded, bExpanded, CItemChanges::Expanded);
+}
+
 void CEntity::CopyAttributes(const CEntity* pSource)
 {
-    m_bSelected = pSource->m_bSelected;
-    m_bExpanded = pSource->IsInstanceExpanded() ? 1 : 0;
+    SetSelected(pSource->m_bSelected);
+    SetExpanded(pSource->IsInstanceExpanded() ? 1 : 0);
 }
 
 CEntity* CEntity::GetFirstVisibleChild() const
@@ -166,8 +177,18 @@ CEntityInstance::CEntityInstance(CTreeNodeRootWithBank* pBank)
 {
     m_pBank = pBank;
     m_nId = pBank ? pBank->m_nNextId : -1;
-    m_strTitle = CString::Format("Title%03u", static_cast<unsigned>(m_nId));
-    m_strContent = CString::Format("Content%03u", static_cast<unsigned>(m_nId));
+    SetTitle(CString::Format("Title%03u", static_cast<unsigned>(m_nId)));
+    SetContent(CString::Format("Content%03u", static_cast<unsigned>(m_nId)));
+}
+
+void CEntityInstance::SetTitle(const CString& text)
+{
+    WriteField(m_strTitle, text, CItemChanges::Title);
+}
+
+void CEntityInstance::SetContent(const CString& text)
+{
+    WriteField(m_strContent, text, CItemChanges::Content);
 }
 
 void CEntityInstance::CopyAttributes(const CEntity* pSource)
@@ -227,9 +248,9 @@ CEntityReference::CEntityReference(CTreeNodeRootWithBank* pBank, CEntity* pTarge
     m_pBank = pBank;
     m_nId = pBank ? pBank->m_nNextId : -1;
     if (pTarget) {
-        m_nTarget = pTarget->m_nId;
-        m_bSelected = pTarget->m_bSelected;
-        m_bExpanded = pTarget->IsInstanceExpanded() ? 1 : 0;
+        SetTarget(pTarget->m_nId);
+        SetSelected(pTarget->m_bSelected);
+        SetExpanded(pTarget->IsInstanceExpanded() ? 1 : 0);
         SetContent(pTarget->GetContent());
     }
 }
@@ -237,6 +258,16 @@ CEntityReference::CEntityReference(CTreeNodeRootWithBank* pBank, CEntity* pTarge
 CEntity* CEntityReference::GetTarget() const
 {
     return ResolveEntity(m_nTarget);
+}
+
+void CEntityReference::SetTarget(NodeId id)
+{
+    WriteField(m_nTarget, id, CItemChanges::Target);
+}
+
+void CEntityReference::SetContent(const CString& text)
+{
+    WriteField(m_strContent, text, CItemChanges::Content);
 }
 
 CEntityInstance* CEntityReference::FindChainInstance() const

@@ -20,13 +20,16 @@ public:
 
     // 0 not selected, 1 selected, 2 or 3 while the title or the content is
     // open in the in-place editor; every nonzero value counts as selected.
-    int m_bSelected = 1;
-    char m_bExpanded = 1;
+    CItemField<int> m_bSelected = 1;
+    CItemField<char> m_bExpanded = 1;
     // The item's place in the bank's storage: tree order after the bank's
     // StoreInTreeOrder, creation order for the items made since. Unique in
     // the bank, below GetSerialCount(); set by the bank. Tables of the items
     // indexed by it lie in memory the way the items do.
     uint32_t m_nSerial = 0;
+
+    void SetSelected(int nSelected);
+    void SetExpanded(char bExpanded);
 
     virtual bool IsExpanded() const { return m_bExpanded != 0; }
     virtual bool IsInstanceExpanded() const { return IsExpanded(); }
@@ -61,7 +64,6 @@ public:
 protected:
     CEntity() = default;
     CEntity(const CEntity&) = default;
-    CEntity& operator=(const CEntity&) = default;
 
     CEntity* ResolveEntity(NodeId id) const;
 };
@@ -105,14 +107,14 @@ public:
     struct BlankTag {};
     explicit CEntityInstance(BlankTag) {}
 
-    CString m_strTitle;
-    CString m_strContent;
+    CItemField<CString> m_strTitle;
+    CItemField<CString> m_strContent;
 
     void CopyAttributes(const CEntity* pSource) override;
     CEntityInstance* GetInstance() override { return this; }
-    void SetTitle(const CString& text) override { m_strTitle = text; }
+    void SetTitle(const CString& text) override;
     const CString& GetTitle() const override { return m_strTitle; }
-    void SetContent(const CString& text) override { m_strContent = text; }
+    void SetContent(const CString& text) override;
     const CString& GetContent() const override { return m_strContent; }
     CEntity* Duplicate() const override;
     bool IsInstance() const override { return true; }
@@ -127,10 +129,11 @@ class CEntityReference : public CEntity
 public:
     CEntityReference(CTreeNodeRootWithBank* pBank, CEntity* pTarget);
 
-    NodeId m_nTarget = kNoNode;
-    CString m_strContent;
+    CItemField<NodeId> m_nTarget = kNoNode;
+    CItemField<CString> m_strContent;
 
     CEntity* GetTarget() const;
+    void SetTarget(NodeId id);
 
     bool IsExpanded() const override { return false; }
     bool IsInstanceExpanded() const override;
@@ -138,7 +141,7 @@ public:
     CEntityInstance* GetInstance() override;
     void SetTitle(const CString& text) override;
     const CString& GetTitle() const override;
-    void SetContent(const CString& text) override { m_strContent = text; }
+    void SetContent(const CString& text) override;
     const CString& GetContent() const override { return m_strContent; }
     CEntity* Duplicate() const override;
     bool IsInstance() const override { return false; }

@@ -1,11 +1,28 @@
 #include "model/NodeBank.h"
 
 #include <algorithm>
+#include <atomic>
 
 CTreeNodeRootWithBank::CTreeNodeRootWithBank()
 {
     m_pBank = this;
     m_nId = kBankId;
+    StartLineage();
+}
+
+void CTreeNodeRootWithBank::StartLineage()
+{
+    // Unique in the process, so that a snapshot of one bank never passes for
+    // a snapshot of another, nor of this one before its contents were
+    // replaced wholesale.
+    static std::atomic<uint64_t> s_nLineages{0};
+    m_nLineage = ++s_nLineages;
+    m_nWriteClock = 0;
+    // Sized for the items there are, so that writing them later, as undo
+    // does where nothing may throw, needs no memory.
+    const size_t nItems = m_nNextId > 1 ? static_cast<size_t>(m_nNextId) - 1 : 0;
+    m_blockWrites.assign((nItems + kWriteBlockItems - 1) / kWriteBlockItems, 0);
+    m_changes.SetEverything();
 }
 
 CTreeNodeRootWithBank::CTreeNodeRootWithBank(const CTreeNodeRootWithBank& other)
@@ -14,6 +31,7 @@ CTreeNodeRootWithBank::CTreeNodeRootWithBank(const CTreeNodeRootWithBank& other)
     , m_mapInstances(other.m_mapInstances)
     , m_mapReferences(other.m_mapReferences)
 {
+    StartLineage();
     RebuildIndex();
 }
 
@@ -31,6 +49,7 @@ CTreeNodeRootWithBank& CTreeNodeRootWithBank::operator=(const CTreeNodeRootWithB
             item.m_pBank = this;
         for (CEntityReference& item : m_mapReferences)
             item.m_pBank = this;
+        StartLineage();
         RebuildIndex();
         ++m_nStorageGen;
     }
@@ -71,6 +90,7 @@ CEntityInstance* CTreeNodeRootWithBank::NewInstance()
     ++m_nNextId;
     CEntityInstance* pItem = &m_mapInstances.Append(temp);
     Register(pItem);
+    NoteItemWrite(pItem->m_nId, CItemChanges::Created);
     return pItem;
 }
 
@@ -80,6 +100,7 @@ CEntityInstance* CTreeNodeRootWithBank::NewBlankInstance()
     pItem->m_pBank = this;
     pItem->m_nId = m_nNextId++;
     Register(pItem);
+    NoteItemWrite(pItem->m_nId, CItemChanges::Created);
     return pItem;
 }
 
@@ -89,6 +110,7 @@ CEntityReference* CTreeNodeRootWithBank::NewReference(CEntity* pTarget)
     ++m_nNextId;
     CEntityReference* pItem = &m_mapReferences.Append(temp);
     Register(pItem);
+    NoteItemWrite(pItem->m_nId, CItemChanges::Created);
     return pItem;
 }
 
@@ -99,16 +121,20 @@ void CTreeNodeRootWithBank::ResetContents(NodeId nFirstChild, int nNextId)
     m_mapReferences.clear();
     m_index.assign(nNextId > 1 ? static_cast<size_t>(nNextId) - 1 : 0, nullptr);
     m_nNextSerial = 0;
-    m_nFirstChild = nFirstChild;
+    SetFirstChild(nFirstChild);
     m_nNextId = nNextId;
+    StartLineage();
 }
 
 bool CTreeNodeRootWithBank::DropNewestItems(int nNextId)
 {
     if (nNextId < 1 || nNextId > m_nNextId)
         return false;
-    if (nNextId < m_nNextId)
+    if (nNextId < m_nNextId) {
         ++m_nStorageGen;
+        // The block the new end falls in holds fewer items now.
+        MarkBlockWritten(nNextId);
+    }
     while (!m_mapInstances.empty() && m_mapInstances.back().m_nId >= nNextId)
         m_mapInstances.pop_back();
     while (!m_mapReferences.empty() && m_mapReferences.back().m_nId >= nNextId)
@@ -130,6 +156,7 @@ CEntityInstance& CTreeNodeRootWithBank::AdoptInstance(CEntityInstance item)
     CEntityInstance& stored = m_mapInstances.Append(std::move(item));
     stored.m_pBank = this;
     Register(&stored);
+    NoteItemWrite(stored.m_nId, CItemChanges::Created);
     return stored;
 }
 
@@ -138,6 +165,7 @@ CEntityReference& CTreeNodeRootWithBank::AdoptReference(CEntityReference item)
     CEntityReference& stored = m_mapReferences.Append(std::move(item));
     stored.m_pBank = this;
     Register(&stored);
+    NoteItemWrite(stored.m_nId, CItemChanges::Created);
     return stored;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Entity.h"
+#include "model/ItemChanges.h"
 #include "model/Prefetch.h"
 
 #include <cstddef>
@@ -178,11 +179,47 @@ public:
     CEntityInstance& AdoptInstance(CEntityInstance item);
     CEntityReference& AdoptReference(CEntityReference item);
 
+    // ---- what was written, for snapshots and observers ----------------------
+    // Every write of an item's fields comes here through the item's setters.
+    static constexpr size_t kWriteBlockItems = 256;
+    void NoteItemWrite(NodeId id, unsigned nWhat)
+    {
+        if (id <= 0)
+            return;
+        MarkBlockWritten(id);
+        m_changes.Add(id, nWhat);
+    }
+    // A bank's contents as a snapshot saw them are named by its lineage and
+    // its write clock then: the block of ids starting at nBlock *
+    // kWriteBlockItems is as it was unless this says it was written since.
+    // A new lineage (a copy, an assignment, ResetContents) has every block
+    // written.
+    uint64_t GetLineage() const { return m_nLineage; }
+    uint64_t GetWriteClock() const { return m_nWriteClock; }
+    bool BlockWrittenSince(size_t nBlock, uint64_t nClock) const
+    {
+        return nBlock >= m_blockWrites.size() || m_blockWrites[nBlock] > nClock;
+    }
+    // The items written since the document last told its observers.
+    CItemChanges& GetPendingChanges() { return m_changes; }
+
 private:
     void RebuildIndex();
     void Register(CEntity* pItem);
+    void StartLineage();
+    void MarkBlockWritten(NodeId id)
+    {
+        const size_t nBlock = (static_cast<size_t>(id) - 1) / kWriteBlockItems;
+        if (nBlock >= m_blockWrites.size())
+            m_blockWrites.resize(nBlock + 1, 0);
+        m_blockWrites[nBlock] = ++m_nWriteClock;
+    }
 
     std::vector<CEntity*> m_index; // id - 1 -> item
     uint64_t m_nStorageGen = 0;
     uint32_t m_nNextSerial = 0;
+    uint64_t m_nLineage = 0;
+    uint64_t m_nWriteClock = 0;
+    std::vector<uint64_t> m_blockWrites; // block -> clock of its last write
+    CItemChanges m_changes;
 };

@@ -1,8 +1,32 @@
 #include "model/TreeNode.h"
 
+#include "model/ItemChanges.h"
 #include "model/NodeBank.h"
 
 #include <algorithm>
+
+void CTreeNodeRoot::NoteWrite(unsigned nWhat)
+{
+    // The bank's own first-child link is kept with every snapshot whole; an
+    // item not yet stored in a bank is noted when the bank adopts it.
+    if (m_nId > 0 && m_pBank)
+        m_pBank->NoteItemWrite(m_nId, nWhat);
+}
+
+void CTreeNodeRoot::SetFirstChild(NodeId id)
+{
+    WriteField(m_nFirstChild, id, CItemChanges::Links);
+}
+
+void CTreeNode::SetBack(NodeId id)
+{
+    WriteField(m_nBack, id, CItemChanges::Links);
+}
+
+void CTreeNode::SetNext(NodeId id)
+{
+    WriteField(m_nNext, id, CItemChanges::Links);
+}
 
 CTreeNode* CTreeNode::Resolve(NodeId id) const
 {
@@ -133,63 +157,63 @@ void CTreeNode::Unlink()
 {
     CTreeNode* pNext = Resolve(m_nNext);
     if (CTreeNode* pPrev = GetPrevSibling()) {
-        pPrev->m_nNext = pNext ? pNext->m_nId : kNoNode;
+        pPrev->SetNext(pNext ? pNext->m_nId : kNoNode);
     } else if (CTreeNodeRoot* pParent = LookupAny(m_nBack)) {
-        pParent->m_nFirstChild = pNext ? pNext->m_nId : kNoNode;
+        pParent->SetFirstChild(pNext ? pNext->m_nId : kNoNode);
     }
     if (pNext) {
         CTreeNodeRoot* pBack = LookupAny(m_nBack);
-        pNext->m_nBack = pBack ? pBack->m_nId : kNoNode;
+        pNext->SetBack(pBack ? pBack->m_nId : kNoNode);
     }
-    m_nNext = kNoNode;
-    m_nBack = kNoNode;
+    SetNext(kNoNode);
+    SetBack(kNoNode);
 }
 
 void CTreeNode::InsertAfter(CTreeNode* pAnchor)
 {
     if (!pAnchor) {
-        m_nBack = kNoNode;
+        SetBack(kNoNode);
         return;
     }
     CTreeNode* pLast = GetLastSibling();
     CTreeNode* pNext = Resolve(pAnchor->m_nNext);
     if (pNext)
-        pNext->m_nBack = pLast->m_nId;
-    pLast->m_nNext = pNext ? pNext->m_nId : kNoNode;
-    pAnchor->m_nNext = m_nId;
-    m_nBack = pAnchor->m_nId;
+        pNext->SetBack(pLast->m_nId);
+    pLast->SetNext(pNext ? pNext->m_nId : kNoNode);
+    pAnchor->SetNext(m_nId);
+    SetBack(pAnchor->m_nId);
 }
 
 void CTreeNode::InsertBefore(CTreeNode* pAnchor)
 {
     CTreeNode* pLast = GetLastSibling();
     if (!pAnchor) {
-        pLast->m_nNext = kNoNode;
+        pLast->SetNext(kNoNode);
         return;
     }
     CTreeNodeRoot* pAnchorBack = LookupAny(pAnchor->m_nBack);
     if (CTreeNode* pPrev = pAnchor->GetPrevSibling())
-        pPrev->m_nNext = m_nId;
+        pPrev->SetNext(m_nId);
     else if (pAnchorBack)
-        pAnchorBack->m_nFirstChild = m_nId;
-    m_nBack = pAnchorBack ? pAnchorBack->m_nId : kNoNode;
-    pAnchor->m_nBack = pLast->m_nId;
-    pLast->m_nNext = pAnchor->m_nId;
+        pAnchorBack->SetFirstChild(m_nId);
+    SetBack(pAnchorBack ? pAnchorBack->m_nId : kNoNode);
+    pAnchor->SetBack(pLast->m_nId);
+    pLast->SetNext(pAnchor->m_nId);
 }
 
 void CTreeNode::LinkAsFirstChild(CTreeNodeRoot* pParent)
 {
     if (!pParent) {
-        m_nBack = kNoNode;
+        SetBack(kNoNode);
         return;
     }
     CTreeNode* pLast = GetLastSibling();
     CTreeNode* pFirst = Resolve(pParent->m_nFirstChild);
     if (pFirst)
-        pFirst->m_nBack = pLast->m_nId;
-    pLast->m_nNext = pFirst ? pFirst->m_nId : kNoNode;
-    pParent->m_nFirstChild = m_nId;
-    m_nBack = pParent->m_nId;
+        pFirst->SetBack(pLast->m_nId);
+    pLast->SetNext(pFirst ? pFirst->m_nId : kNoNode);
+    pParent->SetFirstChild(m_nId);
+    SetBack(pParent->m_nId);
 }
 
 void CTreeNode::LinkAsLastChild(CTreeNodeRoot* pParent)

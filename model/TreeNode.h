@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // Names one node within one bank: 0 is no node, -1 the bank itself.
@@ -12,6 +13,30 @@ class CTreeNode;
 class CTreeNodeRootWithBank;
 using CNodeList = std::vector<CTreeNode*>;
 
+// A field of an item that reads like its value but is written only through
+// the item's setters, which tell the bank what was written: an undo snapshot
+// copies only what the bank was told of, so a write it missed would be lost
+// from undo.
+template <class T>
+class CItemField
+{
+public:
+    CItemField() = default;
+    CItemField(const T& value) : m_value(value) {}
+    CItemField(const CItemField&) = default;
+    CItemField(CItemField&&) = default;
+
+    operator const T&() const { return m_value; }
+    const T& Get() const { return m_value; }
+
+private:
+    friend class CTreeNodeRoot;
+    CItemField& operator=(const CItemField&) = default;
+    CItemField& operator=(CItemField&&) = default;
+
+    T m_value{};
+};
+
 // Anything that can have children: an item or the bank. Nodes never point at
 // each other; every link is an id resolved through the bank, so a copy of the
 // bank is a complete copy of the tree.
@@ -22,12 +47,24 @@ public:
 
     CTreeNodeRootWithBank* m_pBank = nullptr;
     NodeId m_nId = kNoNode;
-    NodeId m_nFirstChild = kNoNode;
+    CItemField<NodeId> m_nFirstChild = kNoNode;
+
+    void SetFirstChild(NodeId id);
 
 protected:
     CTreeNodeRoot() = default;
     CTreeNodeRoot(const CTreeNodeRoot&) = default;
     CTreeNodeRoot& operator=(const CTreeNodeRoot&) = default;
+
+    // The one way to write a field: the bank learns what was written to
+    // which item (nWhat is a combination of CItemChanges::What).
+    template <class T>
+    void WriteField(CItemField<T>& field, T value, unsigned nWhat)
+    {
+        field.m_value = std::move(value);
+        NoteWrite(nWhat);
+    }
+    void NoteWrite(unsigned nWhat);
 };
 
 // A node with siblings. The back link names the previous sibling, or the
@@ -37,8 +74,11 @@ protected:
 class CTreeNode : public CTreeNodeRoot
 {
 public:
-    NodeId m_nBack = kNoNode;
-    NodeId m_nNext = kNoNode;
+    CItemField<NodeId> m_nBack = kNoNode;
+    CItemField<NodeId> m_nNext = kNoNode;
+
+    void SetBack(NodeId id);
+    void SetNext(NodeId id);
 
     CTreeNode* GetPrevSibling() const;
     CTreeNode* GetParent() const;
@@ -62,7 +102,6 @@ public:
 protected:
     CTreeNode() = default;
     CTreeNode(const CTreeNode&) = default;
-    CTreeNode& operator=(const CTreeNode&) = default;
 
     // The item an id names, or null for 0, -1 and ids not in the bank.
     CTreeNode* Resolve(NodeId id) const;

@@ -27,10 +27,22 @@ bool CVantorelDoc::OnNewDocument()
 void CVantorelDoc::SetModifiedFlag(bool bModified)
 {
     m_bModified = bModified;
+    FlushChanges();
     // Copied: an observer may unregister while being told.
     NotifyObservers([](CDocumentObserver& observer) { observer.DocumentModifiedFlagWritten(); });
     if (bModified && !IsCommandRunning())
         NotifyChangeCompleted();
+}
+
+void CVantorelDoc::FlushChanges() noexcept
+{
+    CItemChanges& pending = m_bank.GetPendingChanges();
+    if (pending.IsEmpty())
+        return;
+    CItemChanges changes;
+    std::swap(changes, pending);
+    changes.Normalize();
+    NotifyObservers([&changes](CDocumentObserver& observer) { observer.DocumentItemsChanged(changes); });
 }
 
 void CVantorelDoc::NotifyChangeCompleted()
@@ -51,7 +63,7 @@ void CVantorelDoc::DeselectVisible()
 {
     CPreOrderWalk walk(GetFirstItem(), nullptr);
     while (CEntity* pItem = walk.Next())
-        pItem->m_bSelected = 0;
+        pItem->SetSelected(0);
 }
 
 const CBankSnapshot* CVantorelDoc::GetSharingBase() const
@@ -96,7 +108,9 @@ void CVantorelDoc::RollBackCommand(bool bWasModified, std::optional<CBankSnapsho
     // Written directly: the state is the one the user already had, so there
     // is no finished change to tell anyone about, only stale layouts.
     m_bModified = bWasModified;
+    m_bank.GetPendingChanges().SetEverything();
     try {
+        FlushChanges();
         NotifyObservers([](CDocumentObserver& observer) { observer.DocumentModifiedFlagWritten(); });
     } catch (...) {
     }
@@ -109,6 +123,7 @@ void CVantorelDoc::Undo()
     m_listRedo.push_front(CBankSnapshot::Take(m_bank, &m_listUndo.front()));
     m_listUndo.front().RestoreInto(m_bank, &m_listRedo.front());
     m_listUndo.pop_front();
+    m_bank.GetPendingChanges().SetEverything();
 }
 
 void CVantorelDoc::Redo()
@@ -120,6 +135,7 @@ void CVantorelDoc::Redo()
         m_listUndo.pop_back();
     m_listRedo.front().RestoreInto(m_bank, &m_listUndo.front());
     m_listRedo.pop_front();
+    m_bank.GetPendingChanges().SetEverything();
 }
 
 void CVantorelDoc::AddObserver(CDocumentObserver* pObserver)
@@ -156,6 +172,7 @@ void CVantorelDoc::ReplaceContents(const CVantorelDoc& other)
     m_dBoxWidth = other.m_dBoxWidth;
     NotifyObservers([](CDocumentObserver& observer) { observer.DocumentItemsMoved(); });
     m_bModified = false;
+    FlushChanges();
     NotifyObservers([](CDocumentObserver& observer) { observer.DocumentModifiedFlagWritten(); });
     UpdateAllViews(true);
 }
@@ -187,6 +204,7 @@ CUndoManager::~CUndoManager()
         return;
     }
     if (m_pDoc->IsModified()) {
+    m_pDoc->FlushChanges();
         m_pDoc->m_listRedo.clear();
         m_pDoc->NotifyChangeCompleted();
     } else if (!m_pDoc->m_listUndo.empty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/BankSnapshot.h"
+#include "model/ItemChanges.h"
 #include "model/NodeBank.h"
 
 #include <QString>
@@ -28,6 +29,11 @@ public:
     // closed with the flag set, or the flag was set outside any scope, as
     // Undo does): the outline is as the user will see it until the next one.
     virtual void DocumentChangeCompleted() {}
+    // Items were written: which, and what of them (see CItemChanges). Told
+    // before the modified flag is written, when a command ends, and when a
+    // view asks (FlushChanges) before it lays out in the middle of a
+    // command; undo, redo, a rollback, a load and a reload tell everything.
+    virtual void DocumentItemsChanged(const CItemChanges& changes) = 0;
 
 protected:
     ~CDocumentObserver() = default;
@@ -115,6 +121,10 @@ public:
     // Takes the outline and the saved options of another document (its file
     // was read again): the undo history goes, and every view starts afresh.
     void ReplaceContents(const CVantorelDoc& other);
+
+    // Tells every observer what was written since it was last told, if
+    // anything; needs no memory.
+    void FlushChanges() noexcept;
 
     void AddObserver(CDocumentObserver* pObserver);
     void RemoveObserver(CDocumentObserver* pObserver);

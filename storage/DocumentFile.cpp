@@ -117,7 +117,7 @@ struct CItemRecord
 void ReadRecordHeader(CArchive& ar, CItemRecord& record)
 {
     ar >> record.nFileId >> record.nPrevSibling >> record.nParent;
-    record.pItem->m_bSelected = 0;
+    record.pItem->SetSelected(0);
 }
 
 // Reads the next record into a new item of the bank. False at the end of
@@ -130,11 +130,15 @@ bool ReadItemRecord(CArchive& ar, CTreeNodeRootWithBank& bank, int nVersion, CIt
         CEntityInstance* pItem = bank.NewBlankInstance(); // its texts follow
         record.pItem = pItem;
         ReadRecordHeader(ar, record);
-        ar >> pItem->m_strTitle >> pItem->m_strContent;
+        CString strTitle;
+        CString strContent;
+        ar >> strTitle >> strContent;
+        pItem->SetTitle(strTitle);
+        pItem->SetContent(strContent);
         if (nVersion >= 1) {
             int32_t nExpanded;
             ar >> nExpanded;
-            pItem->m_bExpanded = nExpanded != 0 ? 1 : 0;
+            pItem->SetExpanded(nExpanded != 0 ? 1 : 0);
         }
         return true;
     }
@@ -142,9 +146,14 @@ bool ReadItemRecord(CArchive& ar, CTreeNodeRootWithBank& bank, int nVersion, CIt
         CEntityReference* pItem = bank.NewReference(nullptr);
         record.pItem = pItem;
         ReadRecordHeader(ar, record);
-        ar >> pItem->m_nTarget; // still a file id; translated after the list
-        if (nVersion >= 2)
-            ar >> pItem->m_strContent;
+        NodeId nTarget;
+        ar >> nTarget;
+        pItem->SetTarget(nTarget); // still a file id; translated after the list
+        if (nVersion >= 2) {
+            CString strContent;
+            ar >> strContent;
+            pItem->SetContent(strContent);
+        }
         return true;
     }
     return false;
@@ -185,7 +194,7 @@ void TranslateTargets(const CIdTable& table)
             return;
         auto* pReference = static_cast<CEntityReference*>(pItem);
         CEntity* pTarget = table.Find(pReference->m_nTarget);
-        pReference->m_nTarget = pTarget ? pTarget->m_nId : kNoNode;
+        pReference->SetTarget(pTarget ? pTarget->m_nId : kNoNode);
     });
 }
 
@@ -234,7 +243,7 @@ void LoadDocument(CVantorelDoc& doc, CArchive& ar, int nVersion)
         FillReferenceContents(table);
 
     GiveFirstItemIfEmpty(doc);
-    doc.GetFirstItem()->m_bSelected = 1;
+    doc.GetFirstItem()->SetSelected(1);
 
     if (nVersion >= 1)
         ar >> doc.m_nLayoutOption >> doc.m_nNumberingOption;
@@ -381,6 +390,8 @@ bool ReadDocumentFrom(CVantorelDoc& doc, CArchive& ar, const QString& strPath, Q
     }
     if (pVersion)
         *pVersion = ar.GetObjectSchema();
+    // Views learn of a new outline as a whole, however many items it holds.
+    doc.m_bank.GetPendingChanges().SetEverything();
     doc.SetModifiedFlag(false);
     return true;
 }

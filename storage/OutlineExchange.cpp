@@ -142,17 +142,17 @@ CEntityList InsertImportedBranches(CVantorelDoc& doc, CEntity* pAnchor, const CO
         CEntity* pCopy;
         if (pSource->IsInstance()) {
             CEntityInstance* pInstance = bank.NewBlankInstance();
-            pInstance->m_strTitle = pSource->GetTitle();
+            pInstance->SetTitle(pSource->GetTitle());
             pCopy = pInstance;
         } else {
             CEntityReference* pReference = bank.NewReference(nullptr);
-            pReference->m_nTarget = static_cast<CEntityReference*>(pSource)->m_nTarget; // a source id for now
+            pReference->SetTarget(static_cast<CEntityReference*>(pSource)->m_nTarget); // a source id for now
             references.push_back(pReference);
             pCopy = pReference;
         }
         pCopy->SetContent(pSource->GetContent());
-        pCopy->m_bExpanded = pSource->m_bExpanded;
-        pCopy->m_bSelected = 0;
+        pCopy->SetExpanded(pSource->m_bExpanded);
+        pCopy->SetSelected(0);
         if (frame.pLast)
             pCopy->InsertAfter(frame.pLast);
         else if (frame.pParent)
@@ -173,7 +173,7 @@ CEntityList InsertImportedBranches(CVantorelDoc& doc, CEntity* pAnchor, const CO
     for (CEntityReference* pReference : references) {
         const size_t nSource = static_cast<size_t>(pReference->m_nTarget);
         CEntity* pTarget = nSource < copies.size() ? copies[nSource] : nullptr;
-        pReference->m_nTarget = pTarget ? pTarget->m_nId : kNoNode;
+        pReference->SetTarget(pTarget ? pTarget->m_nId : kNoNode);
     }
     return roots;
 }
@@ -185,6 +185,6 @@ bool ImportDocument(QIODevice& in, EOutlineFormat format, CVantorelDoc& doc, COu
         return false;
     if (!doc.GetFirstItem())
         doc.m_bank.NewInstance()->LinkAsFirstChild(&doc.m_bank);
-    doc.GetFirstItem()->m_bSelected = 1;
+    doc.GetFirstItem()->SetSelected(1);
     return true;
 }

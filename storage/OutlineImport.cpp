@@ -24,7 +24,7 @@ public:
     // A level deeper than one below the last item is taken as one below it.
     void Link(CEntity* pItem, size_t nLevel)
     {
-        pItem->m_bSelected = 0;
+        pItem->SetSelected(0);
         nLevel = std::min(nLevel, m_path.size());
         if (nLevel < m_path.size()) {
             CEntity* pPrev = m_path[nLevel];
@@ -84,7 +84,7 @@ bool ReadIndentedText(QIODevice& in, COutlineBuilder& builder, QString& strError
     bool bHasContent = false;
     auto finishItem = [&] {
         if (pItem && bHasContent)
-            pItem->m_strContent = CString(std::string_view(content));
+            pItem->SetContent(CString(std::string_view(content)));
         content.clear();
         bHasContent = false;
     };
@@ -127,7 +127,7 @@ bool ReadIndentedText(QIODevice& in, COutlineBuilder& builder, QString& strError
             indents.pop_back();
         pItem = builder.AddInstance(indents.size());
         indents.push_back(nIndent);
-        pItem->m_strTitle = builder.Encode(rest.front() == u'\\' ? rest.mid(1) : rest, nLine);
+        pItem->SetTitle(builder.Encode(rest.front() == u'\\' ? rest.mid(1) : rest, nLine));
     }
     finishItem();
     return true;
@@ -173,14 +173,14 @@ void ReplaceByInstance(COutlineBuilder& builder, const CPendingReference& pendin
 {
     CEntityReference* pReference = pending.pItem;
     CEntityInstance* pItem = builder.Bank().NewBlankInstance();
-    pItem->m_bSelected = 0;
-    pItem->m_strTitle = builder.Encode(OutlineText::WithCrLf(pending.strTitle), pending.nLine);
-    pItem->m_strContent = pReference->m_strContent;
+    pItem->SetSelected(0);
+    pItem->SetTitle(builder.Encode(OutlineText::WithCrLf(pending.strTitle), pending.nLine));
+    pItem->SetContent(pReference->m_strContent);
     pItem->InsertAfter(pReference);
-    pItem->m_nFirstChild = pReference->m_nFirstChild;
+    pItem->SetFirstChild(pReference->m_nFirstChild);
     if (CEntity* pChild = builder.Bank().LookupEntity(pItem->m_nFirstChild))
-        pChild->m_nBack = pItem->m_nId;
-    pReference->m_nFirstChild = kNoNode;
+        pChild->SetBack(pItem->m_nId);
+    pReference->SetFirstChild(kNoNode);
     pReference->Unlink();
 }
 
@@ -227,7 +227,7 @@ bool ReadOpml(QIODevice& in, COutlineBuilder& builder, QString& strError)
                     pItem = pReference;
                 } else {
                     CEntityInstance* pInstance = builder.Bank().NewBlankInstance();
-                    pInstance->m_strTitle = builder.Encode(OutlineText::WithCrLf(strText), nLine);
+                    pInstance->SetTitle(builder.Encode(OutlineText::WithCrLf(strText), nLine));
                     if (attributes.hasAttribute(OutlineText::kOpmlIdAttribute))
                         ids.emplace(attributes.value(OutlineText::kOpmlIdAttribute).toString(), pInstance);
                     pItem = pInstance;
@@ -248,11 +248,11 @@ bool ReadOpml(QIODevice& in, COutlineBuilder& builder, QString& strError)
                 const COpenOutline done = open.back();
                 open.pop_back();
                 if (done.nExpanded >= 0)
-                    done.pItem->m_bExpanded = static_cast<char>(done.nExpanded);
+                    done.pItem->SetExpanded(static_cast<char>(done.nExpanded));
                 else if (done.bHasChildren)
-                    done.pItem->m_bExpanded = done.bShowsChildren ? 1 : 0;
+                    done.pItem->SetExpanded(done.bShowsChildren ? 1 : 0);
                 else
-                    done.pItem->m_bExpanded = 1;
+                    done.pItem->SetExpanded(1);
             } else if (xml.name() == u"body") {
                 bInBody = false;
             }
@@ -271,7 +271,7 @@ bool ReadOpml(QIODevice& in, COutlineBuilder& builder, QString& strError)
     for (const CPendingReference& reference : pending) {
         auto it = ids.find(reference.strTarget);
         if (it != ids.end())
-            reference.pItem->m_nTarget = it->second->m_nId;
+            reference.pItem->SetTarget(it->second->m_nId);
         else
             ReplaceByInstance(builder, reference);
     }
@@ -448,7 +448,7 @@ private:
                 if (item.pItem == m_pTarget)
                     item.bTitleDone = true;
             }
-            m_pTarget->m_strTitle = Encode();
+            m_pTarget->SetTitle(Encode());
             return;
         }
         if (collect == Collect::Html) {
@@ -463,10 +463,11 @@ private:
         }
         m_text = OutlineText::WithCrLf(m_text);
         const CString text = Encode();
-        CString& content = m_pTarget->m_strContent;
+        CString content = m_pTarget->m_strContent;
         if (!content.IsEmpty())
             content += std::string_view("\r\n\r\n");
         content += text;
+        m_pTarget->SetContent(content);
     }
 
     CString Encode()

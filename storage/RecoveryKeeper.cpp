@@ -90,6 +90,7 @@ public:
     void DocumentModifiedFlagWritten() override {}
     void DocumentNeedsRepaint(bool) override {}
     void DocumentItemsMoved() override {}
+    void DocumentItemsChanged(const CItemChanges&) override {}
     void DocumentChangeCompleted() override
     {
         m_bDiscarded = false;

@@ -158,6 +158,7 @@ private:
     int64_t ChartShift(IDrawContext& dc, CEntity* pTop);
     CDrawRect FindItemRectOn(IDrawContext& dc, CEntity* pItem, CPoint ptOffset);
     // Paints an item's subtree (and with bChain its following siblings' too)
+    void DocumentItemsChanged(const CItemChanges&) override { ClearLayoutCache(); }
     // at o, items before their descendants, connectors after them.
     void PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool bChain, LayoutStyle style);
     void PaintItem(IDrawContext& dc, LayoutStyle style, CEntity* pItem, const CItemRects& rects, CPoint64 o);

@@ -392,7 +392,7 @@ TEST(DocumentFile, SavingWritesBothLinksOnlyBitZeroOfTheOptionsAndTheTargetAsHel
     EXPECT_EQ(WriteDocumentBytes(doc).toHex(' '), expected(2).toHex(' '));
 
     // The target is written as held, even when it names nothing.
-    pRef->m_nTarget = 999;
+    pRef->SetTarget(999);
     EXPECT_EQ(WriteDocumentBytes(doc).toHex(' '), expected(999).toHex(' '));
 }
 
@@ -404,7 +404,7 @@ TEST(DocumentFile, SavingAndLoadingRenumbersTheLinkedTree)
     // Delete "Gone" (it stays in the bank, unlinked) and fold "A1".
     CEntity* pGone = FindItem(doc.m_bank, "Gone");
     pGone->Unlink();
-    FindItem(doc.m_bank, "C")->m_bSelected = 1;
+    FindItem(doc.m_bank, "C")->SetSelected(1);
     doc.m_dBoxWidth = 33.0;
     EXPECT_EQ(DescribeDocument(doc), "layout 1 numbering 0 width 33 next 10\n1 Title001/Content001 s\n2 A/Content002\n"
                                      " 4 A1/Content004 -\n  5 A1a/Content005\n 6 B/Content006\n 7 @5 A1a/Content005\n"
@@ -451,16 +451,21 @@ TEST(DocumentFile, ReadingLeavesTheDocumentUnmodifiedAndTellsTheViews)
     struct Observer : CDocumentObserver
     {
         int nWrites = 0;
+        bool bToldEverything = false;
         void DocumentModifiedFlagWritten() override { ++nWrites; }
         void DocumentNeedsRepaint(bool) override {}
         void DocumentItemsMoved() override {}
+        void DocumentItemsChanged(const CItemChanges& changes) override { bToldEverything |= changes.IsEverything(); }
     } view;
     CVantorelDoc doc;
     doc.AddObserver(&view);
+    doc.FlushChanges(); // what the new document's bank told
+    view.bToldEverything = false;
     QString strError;
-    ASSERT_TRUE(ReadDocumentBytes(doc, QByteArray(), strError));
+    ASSERT_TRUE(ReadDocumentBytes(doc, CFileBytes(2).Instance(1, 0, 0, "A").End(1, 0, 20.0), strError));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_GE(view.nWrites, 1);
+    EXPECT_TRUE(view.bToldEverything) << "a loaded outline is new to the views as a whole";
     doc.RemoveObserver(&view);
 }
 

@@ -16,6 +16,7 @@ struct CountingObserver : CDocumentObserver
     void DocumentModifiedFlagWritten() override { ++nFlagWrites; }
     void DocumentNeedsRepaint(bool) override { ++nRepaints; }
     void DocumentItemsMoved() override { ++nMoves; }
+    void DocumentItemsChanged(const CItemChanges&) override {}
     int nMoves = 0;
 };
 

@@ -38,7 +38,7 @@ TEST(Entity, ReferenceCopySharesTheTitleButNotTheContent)
     EXPECT_EQ(pR1->GetContent(), pX->GetContent());
     EXPECT_FALSE(pR1->IsExpanded());
     EXPECT_FALSE(pR1->IsInstanceExpanded()) << "follows the folded target";
-    pX->m_bExpanded = 1;
+    pX->SetExpanded(1);
     EXPECT_TRUE(pR1->IsInstanceExpanded());
     EXPECT_FALSE(pR1->IsExpanded());
     EXPECT_EQ(pR1->GetInstance(), pX);
@@ -60,7 +60,7 @@ TEST(Entity, ReferenceWithMissingTargetShowsTheFixedText)
     EXPECT_EQ(pRef->m_nTarget, 0);
     EXPECT_EQ(pRef->GetContent(), "");
     EXPECT_EQ(pRef->GetTitle(), InvalidReferenceTitle());
-    pRef->m_nTarget = 99;
+    pRef->SetTarget(99);
     EXPECT_EQ(pRef->GetTitle(), InvalidReferenceTitle());
     EXPECT_EQ(pRef->GetInstance(), nullptr);
     pRef->SetTitle("ignored");
@@ -75,9 +75,9 @@ TEST(Entity, CyclesOfReferenceCopiesAreHarmless)
     CEntityReference* pA = bank.NewReference(nullptr);
     CEntityReference* pB = bank.NewReference(nullptr);
     CEntityReference* pSelf = bank.NewReference(nullptr);
-    pA->m_nTarget = pB->m_nId;
-    pB->m_nTarget = pA->m_nId;
-    pSelf->m_nTarget = pSelf->m_nId;
+    pA->SetTarget(pB->m_nId);
+    pB->SetTarget(pA->m_nId);
+    pSelf->SetTarget(pSelf->m_nId);
     for (CEntityReference* pRef : {pA, pB, pSelf}) {
         EXPECT_EQ(pRef->GetTitle(), InvalidReferenceTitle());
         EXPECT_EQ(pRef->GetInstance(), nullptr);
@@ -93,7 +93,7 @@ TEST(Entity, CyclesOfReferenceCopiesAreHarmless)
     // A chain that ends at an instance is followed to its end.
     CEntityInstance* pEnd = bank.NewInstance();
     pEnd->SetTitle("end");
-    pB->m_nTarget = pEnd->m_nId;
+    pB->SetTarget(pEnd->m_nId);
     EXPECT_EQ(pA->GetTitle(), "end");
     EXPECT_EQ(pA->GetInstance(), pEnd);
 }

@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](CTreeNodeRootWithBank& b) {
                      // A chain (A3, A4) taken over whole: unlink A's children from A3 on.
                      CTreeNode* pA3 = Item(b, "A3");
-                     Item(b, "A2")->m_nNext = 0;
-                     pA3->m_nBack = 0;
+                     Item(b, "A2")->SetNext(0);
+                     pA3->SetBack(0);
                      pA3->LinkAsFirstChild(Item(b, "B"));
                  },
                  "A\n A1\n A2\n  A2a\nB\n A3\n A4\nC\n C1\n C2\n"},
@@ -172,7 +172,7 @@ TEST(NodeBank, StructuralQueries)
     Item(bank, "A2a")->GetIndexPath(path);
     EXPECT_EQ(path, (std::vector<int>{0, 1, 0}));
 
-    static_cast<CEntity*>(Item(bank, "A2"))->m_bExpanded = 0;
+    static_cast<CEntity*>(Item(bank, "A2"))->SetExpanded(0);
     CNodeList list;
     Item(bank, "A")->GetSubtreeList(list);
     EXPECT_EQ(list.size(), 6u) << "folded children are included";
@@ -223,7 +223,7 @@ TEST(NodeBank, StoreInTreeOrderRefusesLinksThatMakeNoTree)
     BuildOutline(bank, "A\nB\n");
     CEntity* pA = FindItem(bank, "A");
     CEntity* pB = FindItem(bank, "B");
-    pB->m_nNext = pA->m_nId; // round again from B to A
+    pB->SetNext(pA->m_nId); // round again from B to A
     const std::string before = DumpBank(bank);
     const uint64_t nGen = bank.GetStorageGeneration();
     EXPECT_FALSE(bank.StoreInTreeOrder());

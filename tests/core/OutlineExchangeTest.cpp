@@ -48,15 +48,15 @@ public:
     CEntityInstance* Add(size_t nDepth, const CString& title, const CString& content = CString())
     {
         CEntityInstance* pItem = m_bank.NewBlankInstance();
-        pItem->m_strTitle = title;
-        pItem->m_strContent = content;
+        pItem->SetTitle(title);
+        pItem->SetContent(content);
         Link(pItem, nDepth);
         return pItem;
     }
     CEntityReference* AddReference(size_t nDepth, CEntity* pTarget, const CString& content = CString())
     {
         CEntityReference* pItem = m_bank.NewReference(pTarget);
-        pItem->m_strContent = content;
+        pItem->SetContent(content);
         Link(pItem, nDepth);
         return pItem;
     }
@@ -64,7 +64,7 @@ public:
 private:
     void Link(CEntity* pItem, size_t nDepth)
     {
-        pItem->m_bSelected = 0;
+        pItem->SetSelected(0);
         if (nDepth < m_last.size()) {
             CEntity* pPrev = m_last[nDepth];
             m_last.resize(nDepth);
@@ -150,18 +150,18 @@ void MakeRichOutline(CTreeNodeRootWithBank& bank)
     CEntityInstance* pChild = maker.Add(1, "child");
     maker.Add(2, "grandchild");
     CEntityInstance* pFolded = maker.Add(1, "folded");
-    pFolded->m_bExpanded = 0;
+    pFolded->SetExpanded(0);
     maker.Add(2, "hidden but expanded");
     maker.Add(3, "deep");
     CEntityInstance* pHiddenFolded = maker.Add(2, "hidden and folded");
-    pHiddenFolded->m_bExpanded = 0;
+    pHiddenFolded->SetExpanded(0);
     maker.Add(3, "deeper");
     CEntityReference* pForward = maker.AddReference(1, nullptr, "own content");
     CEntityInstance* pTarget = maker.Add(0, Sjis("参照先"), "target content");
-    pForward->m_nTarget = pTarget->m_nId;
+    pForward->SetTarget(pTarget->m_nId);
     maker.AddReference(1, pChild, Sjis("逆"));
     CEntityInstance* pLeaf = maker.Add(1, "folded leaf");
-    pLeaf->m_bExpanded = 0;
+    pLeaf->SetExpanded(0);
     size_t i = 0;
     for (const char* pszTitle : s_titles) {
         for (size_t j = 0; j < 2; ++j, ++i)

@@ -151,8 +151,8 @@ private:
         case 4: LinkSomewhere(RandomItem()->Duplicate()); break;
         case 5: {
             CEntity* pItem = RandomItem();
-            pItem->m_bSelected = static_cast<int>(Pick(2));
-            pItem->m_bExpanded = static_cast<char>(Pick(2));
+            pItem->SetSelected(static_cast<int>(Pick(2)));
+            pItem->SetExpanded(static_cast<char>(Pick(2)));
             break;
         }
         default: RandomItem()->SetContent(CString::Format("c%zu", Pick(1000))); break;

@@ -24,9 +24,9 @@ void BuildOutline(CTreeNodeRootWithBank& bank, std::string_view spec)
             pItem = bank.NewInstance();
             pItem->SetTitle(CString(title.c_str()));
         }
-        pItem->m_bSelected = flags.find('s') != std::string::npos ? 1 : 0;
+        pItem->SetSelected(flags.find('s') != std::string::npos ? 1 : 0);
         if (flags.find('-') != std::string::npos)
-            pItem->m_bExpanded = 0;
+            pItem->SetExpanded(0);
 
         lastAtDepth.resize(depth + 1, nullptr);
         if (lastAtDepth[depth])
@@ -72,7 +72,7 @@ std::string DumpOutline(const CTreeNodeRootWithBank& bank)
 CEntity* FindItem(const CTreeNodeRootWithBank& bank, std::string_view title)
 {
     for (const CEntityInstance& item : bank.m_mapInstances)
-        if (item.m_strTitle.View() == title)
+        if (item.m_strTitle.Get().View() == title)
             return const_cast<CEntityInstance*>(&item);
     return nullptr;
 }

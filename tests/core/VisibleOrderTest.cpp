@@ -32,7 +32,7 @@ TEST_F(VisibleOrder, FollowsExpandedFlagsAndHidesReferenceChildren)
 {
     // R1 was linked under the reference copy; it is never visible.
     EXPECT_EQ(All(), "A A1 A2 A2a B A ");
-    I("A")->m_bExpanded = 0;
+    I("A")->SetExpanded(0);
     EXPECT_EQ(All(), "A B A ");
     EXPECT_EQ(I("A")->GetNextVisible(), I("B"));
     EXPECT_EQ(I("B")->GetPrevVisible(), I("A"));
@@ -69,7 +69,7 @@ TEST_F(VisibleOrder, ChainListStopsBeforeTheStopItem)
 
 TEST_F(VisibleOrder, WholeWalkEntersFoldedItemsAndReferenceChildren)
 {
-    I("A")->m_bExpanded = 0;
+    I("A")->SetExpanded(0);
     auto walk = [](CPreOrderWalk w) {
         CEntityList list;
         while (CEntity* p = w.Next())
@@ -102,7 +102,7 @@ TEST_F(VisibleOrder, InsertVisiblyAfter)
     EXPECT_EQ(I("A")->GetFirstVisibleChild(), pN) << "expanded with children: first child";
 
     pN->Unlink();
-    I("A")->m_bExpanded = 0;
+    I("A")->SetExpanded(0);
     pN->InsertVisiblyAfter(I("A"));
     EXPECT_EQ(I("A")->GetNextSibling(), pN) << "folded: next sibling";
 

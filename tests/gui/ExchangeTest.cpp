@@ -164,7 +164,7 @@ void ExchangeTest::pictureIsTheWholeOutlineAtStepZero()
     QFETCH(int, nLayout);
     CVantorelDoc doc;
     BuildOutline(doc.m_bank, "A s\n a1\n a2\n  hidden\nB -\n b1\nC\n");
-    FindItem(doc.m_bank, "a2")->m_bExpanded = 1;
+    FindItem(doc.m_bank, "a2")->SetExpanded(1);
     CVantorelView view(&doc);
     view.resize(200, 150);
     view.m_layout = LayoutStyleFromOption(nLayout);
@@ -251,12 +251,12 @@ void ExchangeTest::copyAndCutOfferTextHtmlAndOpml()
     QCOMPARE(pView->m_listClipboard, (std::list<NodeId>{nA1, FindItem(pDoc->m_bank, "C")->m_nId}));
     QGuiApplication::clipboard()->clear();
     pView->DeselectAll();
-    FindItem(pDoc->m_bank, "a1")->m_bSelected = 1;
+    FindItem(pDoc->m_bank, "a1")->SetSelected(1);
     pView->OnEditCut();
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(),
              QStringLiteral("a1\n\t| Content002\n\ta11\n\t\t| Content003\n"));
     pView->DeselectAll();
-    FindItem(pDoc->m_bank, "B")->m_bSelected = 1;
+    FindItem(pDoc->m_bank, "B")->SetSelected(1);
     pView->OnEditPaste();
     QCOMPARE(Dump(*pDoc), QStringLiteral("A\nB\na1 s\n a11\nC\n"));
     QCOMPARE(FindItem(pDoc->m_bank, "a1")->m_nId, nA1);

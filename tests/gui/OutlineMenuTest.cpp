@@ -287,7 +287,7 @@ void OutlineMenuTest::menuItemDoesWhatItsKeyDoes()
     auto prepare = [&] {
         Open(layoutOption);
         Doc()->DeselectVisible();
-        FindItem(Doc()->m_bank, start.toStdString())->m_bSelected = 1;
+        FindItem(Doc()->m_bank, start.toStdString())->SetSelected(1);
         QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
         QTest::keyClick(View(), Qt::Key_I);
     };

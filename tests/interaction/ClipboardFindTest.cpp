@@ -63,18 +63,18 @@ struct Window
     void SelectOnly(std::string_view title)
     {
         for (CEntityInstance& item : doc.m_bank.m_mapInstances)
-            item.m_bSelected = 0;
+            item.SetSelected(0);
         for (CEntityReference& item : doc.m_bank.m_mapReferences)
-            item.m_bSelected = 0;
+            item.SetSelected(0);
         if (title.starts_with('@')) {
             for (CEntityReference& item : doc.m_bank.m_mapReferences)
                 if (item.GetTitle() == title.substr(1) && item.m_nBack != kNoNode) {
-                    item.m_bSelected = 1;
+                    item.SetSelected(1);
                     return;
                 }
             ADD_FAILURE() << "no reference copy " << title;
         } else if (!title.empty()) {
-            Item(title)->m_bSelected = 1;
+            Item(title)->SetSelected(1);
         }
     }
 
@@ -217,7 +217,7 @@ TEST(Clipboard, ReferencePastePointsStraightAtTheInstance)
     pFirst->LinkAsLastChild(w.Item("Y"));
     pChained->InsertAfter(pFirst);
     w.SelectOnly("");
-    pChained->m_bSelected = 1;
+    pChained->SetSelected(1);
 
     w.Run("copy =X paste");
     auto* pPasted = static_cast<CEntityReference*>(w.Item("X")->GetNextSibling());
@@ -238,7 +238,7 @@ TEST(Clipboard, NothingPastableLeavesHistoryAndModifiedFlagAlone)
     CEntityReference* pDangling = w.doc.m_bank.NewReference(nullptr);
     pDangling->InsertAfter(w.doc.GetFirstItem());
     w.Run("=");
-    pDangling->m_bSelected = 1;
+    pDangling->SetSelected(1);
     w.Run("copy =A");
     const std::string before = w.Dump();
 

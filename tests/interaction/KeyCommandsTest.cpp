@@ -249,12 +249,12 @@ void KeyCommandsTest::deletingADeepChainDoesNotRecurse()
     CEntity* pDeep = FindItem(w.doc.m_bank, "B");
     for (int i = 0; i < 200000; ++i) {
         CEntity* pChild = w.doc.m_bank.NewInstance();
-        pChild->m_bSelected = 0;
+        pChild->SetSelected(0);
         pChild->LinkAsFirstChild(pDeep);
         pDeep = pChild;
     }
     w.pView->m_layout = LayoutStyle::List;
-    FindItem(w.doc.m_bank, "B")->m_bExpanded = 0; // keep the layout small
+    FindItem(w.doc.m_bank, "B")->SetExpanded(0); // keep the layout small
     Press(w.pView.get(), "Delete");
     QCOMPARE(QString::fromStdString(w.Dump()), QString("A s\n"));
     QCOMPARE(pDeep->m_nBack, 0);
@@ -266,7 +266,7 @@ void KeyCommandsTest::rescuedBranchBringsCopiesThatComeFirst()
     // still to be deleted, which now stands before Y's copy that was first.
     Window w("A s\n X\n Y\nZ\n @X\n @Y\n", 0);
     CEntityReference* pInside = w.doc.m_bank.NewReference(FindItem(w.doc.m_bank, "Y"));
-    pInside->m_bSelected = 0;
+    pInside->SetSelected(0);
     pInside->LinkAsFirstChild(FindItem(w.doc.m_bank, "X"));
     Press(w.pView.get(), "Delete");
     QCOMPARE(QString::fromStdString(w.Dump()), QString("Z s\n X\n  Y\n @Y\n"));

@@ -177,8 +177,8 @@ private:
             pItem->SetTitle(Pick(3) == 0 ? japanese : CString(("t" + std::to_string(i)).c_str()));
             if (Pick(4) == 0)
                 pItem->SetContent(Pick(2) ? japanese : CString("line one\nline two"));
-            pItem->m_bSelected = 0;
-            pItem->m_bExpanded = Pick(5) == 0 ? 0 : 1;
+            pItem->SetSelected(0);
+            pItem->SetExpanded(Pick(5) == 0 ? 0 : 1);
             if (pParent)
                 pItem->LinkAsLastChild(pParent);
             else
@@ -188,11 +188,11 @@ private:
         // A few reference copies, as leaves.
         for (size_t n = Pick(4); n > 0; --n) {
             CEntity* pItem = bank.NewReference(items[Pick(items.size())]);
-            pItem->m_bSelected = 0;
+            pItem->SetSelected(0);
             CEntity* pParent = items[Pick(items.size())];
             pItem->LinkAsLastChild(pParent);
         }
-        items[Pick(items.size())]->m_bSelected = 1;
+        items[Pick(items.size())]->SetSelected(1);
         m_doc->m_nLayoutOption = Pick(2) ? 1 : 2;
         m_doc->m_nNumberingOption = static_cast<int>(Pick(2));
         m_doc->m_bSimpleSpacing = static_cast<int>(Pick(2));

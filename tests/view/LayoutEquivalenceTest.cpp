@@ -42,8 +42,8 @@ void BuildRandomOutline(CVantorelDoc& doc, unsigned nSeed)
             pItem = bank.NewInstance();
         pItem->SetTitle(CString(RandomText(rng, false)));
         pItem->SetContent(CString(RandomText(rng, true)));
-        pItem->m_bSelected = rng() % 3 == 0 ? 1 : 0;
-        pItem->m_bExpanded = rng() % 5 == 0 ? 0 : 1;
+        pItem->SetSelected(rng() % 3 == 0 ? 1 : 0);
+        pItem->SetExpanded(rng() % 5 == 0 ? 0 : 1);
         if (items.empty() || rng() % 4 == 0)
             pItem->LinkAsLastChild(&bank);
         else
@@ -183,7 +183,7 @@ TEST_P(LayoutAcrossEdits, KeptViewEqualsFreshLayout)
         case 1: doc.m_nNumberingOption ^= 1; break;
         case 2: pItem->SetTitle(CString(RandomText(rng, false))); break;
         case 3: pItem->SetContent(CString(RandomText(rng, true))); break;
-        case 4: pItem->m_bExpanded = pItem->m_bExpanded ? 0 : 1; break;
+        case 4: pItem->SetExpanded(pItem->m_bExpanded ? 0 : 1); break;
         case 5:
             if (pItem != doc.GetFirstItem() && doc.GetFirstItem()->IsInstance()) {
                 pItem->Unlink();

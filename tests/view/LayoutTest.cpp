@@ -196,13 +196,13 @@ TEST(Numbers, PathsAndReferenceCopies)
 {
     Outline o("A\nB\n @A\nC\n C1\n");
     CEntity* pCopy = o.doc.m_bank.LookupEntity(o.Item("B")->m_nFirstChild);
-    static_cast<CEntityReference*>(pCopy)->m_nTarget = o.Item("C1")->m_nId;
+    static_cast<CEntityReference*>(pCopy)->SetTarget(o.Item("C1")->m_nId);
     EXPECT_EQ(o.view.GetNumberText(o.Item("C")), "") << "numbers off";
     o.doc.m_nNumberingOption = 1;
     EXPECT_EQ(o.view.GetNumberText(o.Item("C")), "3.");
     EXPECT_EQ(o.view.GetNumberText(o.Item("C1")), "3.1.");
     EXPECT_EQ(o.view.GetNumberText(pCopy), "2.1. (3.1.)");
-    static_cast<CEntityReference*>(pCopy)->m_nTarget = kNoNode;
+    static_cast<CEntityReference*>(pCopy)->SetTarget(kNoNode);
     o.view.ClearLayoutCache();
     EXPECT_EQ(o.view.GetNumberText(pCopy), "2.1.") << "a copy whose target is gone shows its own number";
 }

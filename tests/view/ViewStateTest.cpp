@@ -56,7 +56,7 @@ TEST(Selection, FoldedBranchesHideTheirSelectedItems)
 {
     State s("A\n B s\n  C s\nD s\n");
     EXPECT_EQ(s.Selection(), (std::vector<std::string>{"B", "C", "D"}));
-    s.Item("A")->m_bExpanded = 0;
+    s.Item("A")->SetExpanded(0);
     EXPECT_EQ(s.Selection(), (std::vector<std::string>{"D"}));
     EXPECT_EQ(s.view.GetCurrentItem(), s.Item("D"));
 
@@ -65,14 +65,14 @@ TEST(Selection, FoldedBranchesHideTheirSelectedItems)
     EXPECT_EQ(s.view.GetCurrentItem(), nullptr);
     EXPECT_EQ(s.Item("B")->m_bSelected, 1) << "hidden items keep their flags";
 
-    s.Item("A")->m_bExpanded = 1;
+    s.Item("A")->SetExpanded(1);
     EXPECT_EQ(s.Selection(), (std::vector<std::string>{"B", "C"}));
 }
 
 TEST(Selection, EditingStatesCountAsSelected)
 {
     State s("A\nB\n");
-    s.Item("B")->m_bSelected = 3;
+    s.Item("B")->SetSelected(3);
     EXPECT_EQ(s.view.GetCurrentItem(), s.Item("B"));
 }
 
