@@ -15,8 +15,11 @@ IFileChangePrompts::SaveOverAnswer CDialogFileChangePrompts::AskSaveOverChanged(
                     QStringLiteral("%1 は、開いたあとに他のプログラムで変更されています。").arg(strPath), QMessageBox::NoButton,
                     m_pParent);
     box.setInformativeText(QStringLiteral("上書きすると、その変更は失われます。"));
-    QPushButton* pOverwrite = box.addButton(QStringLiteral("上書き"), QMessageBox::DestructiveRole);
-    QPushButton* pSaveAs = box.addButton(QStringLiteral("名前を付けて保存..."), QMessageBox::AcceptRole);
+    // The questions here share one title; the window role tells them apart
+    // (window managers that remember placements, scripts that answer them).
+    box.setWindowRole(QStringLiteral("vantorel-save-over-changed"));
+    QPushButton* pOverwrite = box.addButton(QStringLiteral("上書き(&O)"), QMessageBox::DestructiveRole);
+    QPushButton* pSaveAs = box.addButton(QStringLiteral("名前を付けて保存(&A)..."), QMessageBox::AcceptRole);
     QPushButton* pCancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
     box.setDefaultButton(pSaveAs);
     box.setEscapeButton(pCancel);
@@ -28,16 +31,22 @@ IFileChangePrompts::SaveOverAnswer CDialogFileChangePrompts::AskSaveOverChanged(
 
 bool CDialogFileChangePrompts::AskReload(const QString& strPath)
 {
-    return QMessageBox::question(m_pParent, kTitle,
-                                 QStringLiteral("%1 は他のプログラムで変更されました。読み込み直しますか?").arg(strPath),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, kTitle,
+                    QStringLiteral("%1 は他のプログラムで変更されました。読み込み直しますか?").arg(strPath),
+                    QMessageBox::Yes | QMessageBox::No, m_pParent);
+    box.setWindowRole(QStringLiteral("vantorel-reload-changed"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void CDialogFileChangePrompts::WarnChanged(const QString& strPath)
 {
-    QMessageBox::warning(m_pParent, kTitle,
-                         QStringLiteral("%1 は他のプログラムで変更されました。このウィンドウの変更は保存されていません。"
-                                        "保存するときに、上書きするかどうかを確認します。")
-                             .arg(strPath));
+    QMessageBox box(QMessageBox::Warning, kTitle,
+                    QStringLiteral("%1 は他のプログラムで変更されました。このウィンドウの変更は保存されていません。"
+                                   "保存するときに、上書きするかどうかを確認します。")
+                        .arg(strPath),
+                    QMessageBox::Ok, m_pParent);
+    box.setWindowRole(QStringLiteral("vantorel-warn-changed"));
+    box.exec();
 }

@@ -75,7 +75,9 @@ CRecoverySession::CRecoverySession(CMainFrame& frame, const QString& strDir)
     m_pProblem = new QLabel(m_frame.statusBar());
     m_pProblem->setObjectName(QStringLiteral("RecoveryProblem"));
     m_pProblem->hide();
-    m_frame.statusBar()->addWidget(m_pProblem, 1);
+    // Permanent: the message pane always shows a message (the idle text or a
+    // menu's prompt), and a message hides the bar's normal widgets.
+    m_frame.statusBar()->insertPermanentWidget(0, m_pProblem);
     connect(m_pKeeper.get(), &CRecoveryKeeper::ProblemChanged, this, &CRecoverySession::ShowProblem);
     // Our lock first, so that no program starting now takes our copies.
     QString strError;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -287,17 +288,23 @@ void FileChangeRecoveryTest::theStatusBarSaysWhyRecoveryIsOff()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     CProgram program;
+    program.frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&program.frame));
     CRecoverySession session(program.frame, blocker + QStringLiteral("/recovery"));
     CVantorelDoc* pDoc = program.Docs().OnFileNew();
     AppendItem(*pDoc, "typed");
     session.GetKeeper().WaitForWrites();
-    QVERIFY(!session.GetProblemLabel()->isHidden());
+    QVERIFY(session.GetProblemLabel()->isVisible());
     QVERIFY(session.GetProblemLabel()->text().contains(QStringLiteral("停止中")));
+    // A menu's prompt comes and goes over the message pane: the note stays.
+    program.frame.statusBar()->showMessage(QStringLiteral("prompt"));
+    program.frame.statusBar()->clearMessage();
+    QVERIFY(session.GetProblemLabel()->isVisible());
 
     QVERIFY(QFile::remove(blocker));
     AppendItem(*pDoc, "typed again");
     session.GetKeeper().WaitForWrites();
-    QVERIFY(session.GetProblemLabel()->isHidden());
+    QVERIFY(!session.GetProblemLabel()->isVisible());
     QVERIFY(QFile::exists(session.GetFolder().DocumentPathOf(session.GetKeeper().EntryNameOf(pDoc))));
 }
 
