@@ -4,13 +4,20 @@
 # is killed with SIGKILL at a random moment, started again, the recovery is
 # accepted with Return and the document saved. The saved outline must be the
 # recovery copy the killed program left, and that copy the outline after the
-# last action sent or, when the kill caught an action still running, the one
-# before it. The outlines after each action come from a reference run of the
-# same keys that waits for each action's copy.
+# last action sent or, when the kill caught that action before its copy was
+# complete, the one before it. The outlines after each action come from a
+# reference run of the same keys that waits for each action's copy.
+#
+# The program handles keys when it gets to them: on a busy machine it may be
+# several actions behind the keys sent, and those actions have not ended
+# when it is killed. So before the last action the test waits until the
+# program has handled every key sent (the File menu it opens shows that)
+# and the copy is written; the kill then falls at a random moment of the last one.
 #
 # usage: recovery_kill.sh VANTOREL VANTOREL_TOOL [RUNS] [SEED]
 # RUNS kills of each kind (default 1); prints one line a run and a summary.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/windows.sh"
 vantorel=$1
 tool=$2
 runs=${3:-1}
@@ -36,29 +43,22 @@ fi
 launch() {
   "$vantorel" "$@" >>"$work/vantorel.log" 2>&1 &
   app_pid=$!
-  main_window() { xdotool search --onlyvisible --pid "$app_pid" --name "^Vantorel - " 2>/dev/null | head -n 1; }
-  has_main_window() { [ -n "$(main_window)" ]; }
+  has_main_window() { [ -n "$(main_window_of "$app_pid")" ]; }
   wait_for 30 has_main_window || fail "no main window: $(cat "$work/vantorel.log")"
-  window=$(main_window)
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  focus "$(main_window_of "$app_pid")"
 }
 
 # One action: its keys, separated by spaces; "text:WORD" types WORD.
 send_action() {
-  local key
-  for key in $1; do
-    case $key in
-      text:*) xdotool type --delay 40 "${key#text:}" ;;
-      *) xdotool key --delay 40 "$key" ;;
-    esac
-  done
+  # shellcheck disable=SC2086 # the words are the keys
+  send_keys $1
 }
 
 random_action() {
   local words=(ab cat dog kiwi mango x)
   case $((RANDOM % 9)) in
     0 | 1) echo "Return" ;;
-    2) echo "F2 text:${words[RANDOM % ${#words[@]}]} Return" ;;
+    2) echo "F2 text:${words[RANDOM % ${#words[@]}]} Escape" ;;
     3) echo "ctrl+Up" ;;
     4) echo "ctrl+Down" ;;
     5) echo "ctrl+Right" ;;
@@ -68,31 +68,26 @@ random_action() {
   esac
 }
 
-# The program's visible window titled exactly $1 (a search also matches
-# windows that only hold the title somewhere in their properties).
-window_named() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null); do
-    if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
-      echo "$w"
-      return 0
-    fi
-  done
-}
+window_named() { window_of "$app_pid" "$1"; }
 
 copy_of() { ls "$1"/*.vtl 2>/dev/null | head -n 1; }
 stamp() { local f; f=$(copy_of "$1"); [ -n "$f" ] && stat -c %i.%Y.%s "$f" || echo none; }
+# A write in flight leaves a temporary file beside the copy.
+writing() { ls "$1" 2>/dev/null | grep -qvE '\.(vtl|info|lock)$'; }
 
-# Waits until the copy in folder $1 has stood still for a moment.
+# Waits until every key was handled and the copy in folder $1 written: the
+# writes of handled commands were handed to the writer before the menu
+# opened, and one that has not started yet starts within the half second.
 settle() {
+  open_file_menu "$app_pid"
   local last now quiet=0
   last=$(stamp "$1")
-  for _ in $(seq 60); do
-    sleep 0.15
+  for _ in $(seq 600); do
+    sleep 0.1
     now=$(stamp "$1")
-    if [ "$now" = "$last" ]; then
+    if [ "$now" = "$last" ] && ! writing "$1"; then
       quiet=$((quiet + 1))
-      [ $quiet -ge 2 ] && return 0
+      [ $quiet -ge 5 ] && return 0
     else
       quiet=0
       last=$now
@@ -135,8 +130,10 @@ run_once() {
   [ "$kind" = file ] && cp "$work/initial.vtl" "$doc"
   launch "${args[@]}"
   local last=$((1 + RANDOM % n))
-  for ((i = 1; i <= last; i++)); do send_action "${actions[i]}"; done
-  sleep "0.$((RANDOM % 30))"
+  for ((i = 1; i < last; i++)); do send_action "${actions[i]}"; done
+  settle "$rec"
+  send_action "${actions[last]}"
+  sleep "0.$(printf %03d $((RANDOM % 300)))"
   kill -KILL "$app_pid"
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
@@ -152,6 +149,7 @@ run_once() {
   if [ "$twin" = none ]; then
     echo "run $kind: $last of $n actions sent, no copy yet ($matched)"
     [ "$matched" != other ] || fail "no recovery copy although actions had ended"
+    count[none]=$((${count[none]:-0} + 1))
     return 0
   fi
 
@@ -160,25 +158,17 @@ run_once() {
   recovery_dialog() { window_named "ドキュメントの復元"; }
   has_dialog() { [ -n "$(recovery_dialog)" ]; }
   wait_for 20 has_dialog || fail "no recovery dialog"
-  xdotool windowfocus --sync "$(recovery_dialog)" 2>/dev/null || true
+  focus "$(recovery_dialog)"
   xdotool key Return
   no_dialog() { [ -z "$(recovery_dialog)" ]; }
   wait_for 20 no_dialog || fail "Return did not close the recovery dialog"
   # Without a window manager the closed dialog hands the focus to no one.
-  xdotool windowfocus --sync "$(main_window)" 2>/dev/null || true
+  focus "$(main_window_of "$app_pid")"
   local saved=$doc
   if [ "$kind" = untitled ]; then
     saved="$work/recovered-$RANDOM.vtl"
     xdotool key ctrl+s
-    save_dialog() { window_named "名前を付けて保存" || true; window_named "Save As"; }
-    has_save_dialog() { [ -n "$(save_dialog)" ]; }
-    wait_for 20 has_save_dialog || fail "no save dialog"
-    xdotool windowfocus --sync "$(save_dialog)" 2>/dev/null || true
-    sleep 0.3
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$saved"
-    xdotool key Return
-    wait_for 20 test -s "$saved" || fail "the recovered document was not saved"
+    save_as_in "$app_pid" "$saved"
   else
     save_and_wait "$tool" "$doc"
   fi
@@ -202,4 +192,4 @@ for ((r = 1; r <= runs; r++)); do
   run_once untitled
   run_once file
 done
-echo "PASS: $((2 * runs)) killed sessions recovered; after the last action: ${count[last]:-0}, after the one before: ${count[previous]:-0}"
+echo "PASS: $((2 * runs)) killed sessions recovered; after the last action: ${count[last]:-0}, after the one before: ${count[previous]:-0}; no change yet, no copy: ${count[none]:-0}"
