@@ -5,7 +5,6 @@
 #include <array>
 #include <map>
 #include <new>
-#include <unordered_set>
 
 // The commands of one outline window without the window: what the menus,
 // the keys and the mouse ask of the view. Nothing here needs a widget, so
@@ -63,10 +62,6 @@ public:
     void OnMoveItemRight();
     void OnDeleteItems();
     void IndentItem(CEntity* pItem);
-    // Takes an unlinked item out of the document for good; an item that a
-    // reference copy still shows moves into that copy's place instead.
-    // referenced holds (at least) every id that a reference copy names.
-    void DeleteItem(CEntity* pItem, const std::unordered_set<NodeId>& referenced);
 
     // In-place editor, find and paste as reference copy.
     void OnEditTitle();
