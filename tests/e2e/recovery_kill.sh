@@ -12,7 +12,8 @@
 # several actions behind the keys sent, and those actions have not ended
 # when it is killed. So before the last action the test waits until the
 # program has handled every key sent (the File menu it opens shows that)
-# and the copy is written; the kill then falls at a random moment of the last one.
+# and the copy is written; the kill then falls at a random moment of the
+# last action, while its keys are sent or after.
 #
 # usage: recovery_kill.sh VANTOREL VANTOREL_TOOL [RUNS] [SEED]
 # RUNS kills of each kind (default 1); prints one line a run and a summary.
@@ -132,9 +133,16 @@ run_once() {
   local last=$((1 + RANDOM % n))
   for ((i = 1; i < last; i++)); do send_action "${actions[i]}"; done
   settle "$rec"
-  send_action "${actions[last]}"
-  sleep "0.$(printf %03d $((RANDOM % 300)))"
-  kill -KILL "$app_pid"
+  # The kill falls while the keys of the last action are sent or after.
+  local delay
+  delay=$(printf %03d $((RANDOM % 400)))
+  (
+    sleep "0.$delay"
+    kill -KILL "$app_pid"
+  ) &
+  local killer=$!
+  send_action "${actions[last]}" 2>/dev/null || true
+  wait "$killer"
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
   local twin
