@@ -321,7 +321,7 @@ int Measure(const QString& strPath, int nRuns)
     const int bSavedSimple = doc.m_bSimpleSpacing;
     std::string layouts;
     CEntity* pChanged = LastLeaf(doc);
-    const char bSavedExpanded = pChanged ? pChanged->m_bExpanded : 0;
+    const char bSavedExpanded = pChanged ? pChanged->m_bExpanded.Get() : char{0};
     for (const Mode& m : modes) {
         doc.m_nNumberingOption = m.nNumbers;
         doc.m_bSimpleSpacing = m.bSimple;
