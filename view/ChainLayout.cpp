@@ -214,15 +214,15 @@ void CChainPass::FinishItem(Frame& f, size_t nPlace, Frame* pKids)
 CRect64 CChainPass::PlaceChildren(Slot& slot, const Frame& f, Frame* pKids, CContour& left, CContour& right)
 {
     const int64_t cy1 = m_m.unit.cy;
-    const CRect64 bounds = slot.bounds;
+    const CRect64 bounds = m_cache.ItemBounds(m_style, slot);
+    const CPoint64 hang = m_cache.ItemHang(m_style, slot);
     CRect64 subtree = bounds;
     if (pKids) {
         const CRect64 row = (*m_pTable)[pKids->nFirstKid].chain;
         if (m_bChart) {
-            const CPoint64 b = slot.rects.BottomCentre();
-            slot.firstChild = {b.x - row.left - row.Width() / 2, m_cache.RowHeight(m_dc, f.nDepth) + 5 * cy1};
+            slot.firstChild = {hang.x - row.left - row.Width() / 2, m_cache.RowHeight(m_dc, f.nDepth) + 5 * cy1};
         } else {
-            slot.firstChild = {slot.rects.rc[3].left, bounds.bottom};
+            slot.firstChild = hang;
             slot.nextSibling = {bounds.left, slot.firstChild.y + row.bottom};
         }
         subtree = CRect64::Union(subtree, row.Offset(slot.firstChild));
@@ -233,10 +233,9 @@ CRect64 CChainPass::PlaceChildren(Slot& slot, const Frame& f, Frame* pKids, CCon
             right.Shift(slot.firstChild.x);
         }
     } else if (m_bChart) {
-        const CPoint64 b = slot.rects.BottomCentre();
-        slot.firstChild = {b.x, b.y + 5 * cy1};
+        slot.firstChild = {hang.x, hang.y + 5 * cy1};
     } else {
-        slot.firstChild = {slot.rects.rc[3].left, bounds.bottom};
+        slot.firstChild = hang;
         slot.nextSibling = {bounds.left, bounds.bottom};
     }
     if (m_bChart)
@@ -257,8 +256,8 @@ void CChainPass::PlaceAfterPrevious(Frame& f, const Slot& slot, const CRect64& s
         return;
     }
     Slot& prev = (*m_pTable)[kids.back()];
-    const int64_t wi = prev.bounds.Width();
-    const int64_t wn = slot.bounds.Width();
+    const int64_t wi = m_cache.ItemBounds(m_style, prev).Width();
+    const int64_t wn = m_cache.ItemBounds(m_style, slot).Width();
     int64_t extra = 0;
     if (m_bPacking) {
         const int64_t nLevels = std::min(f.right.Height(), left.Height());

@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-int SaturateInt(int64_t n)
-{
-    return static_cast<int>(
-        std::clamp<int64_t>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 CRect64 CRect64::Union(const CRect64& a, const CRect64& b)
 {
     if (a.IsEmpty())

@@ -2,12 +2,17 @@
 
 #include "view/Geometry.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 // Geometry inside the layout is 64-bit: sums over a million items at a large
 // zoom step leave the 32-bit range. Results leave the layout saturated to
 // 32 bits (CRect, CPoint).
-int SaturateInt(int64_t n);
+inline int SaturateInt(int64_t n)
+{
+    return static_cast<int>(std::clamp<int64_t>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 struct CPoint64
 {

@@ -125,30 +125,41 @@ int64_t CLayoutMetrics::NumberPieceWidth(int64_t nValue) const
     return w;
 }
 
-CItemRects MeasureItemRects(IDrawContext& dc, const CLayoutMetrics& m, LayoutStyle style, const CEntity* pItem,
-                            CSize number)
+CItemExtents MeasureItemExtents(IDrawContext& dc, const CLayoutMetrics& m, LayoutStyle style, const CEntity* pItem,
+                                CSize number)
 {
-    const CSize marker = m.marker[ItemMarkerIndex(pItem)];
+    CItemExtents e;
+    e.nMarker = ItemMarkerIndex(pItem);
     const std::string_view content = pItem->GetContent().View();
+    if (style == LayoutStyle::Chart) {
+        e.nLines = ChartContentLines(content, m.nCharsPerLine);
+    } else {
+        e.number = number;
+        e.title = dc.GetTextExtent(pItem->GetTitle().View());
+        e.content = dc.GetTextExtent(content);
+        e.nLines = 1 + CountLineFeeds(content);
+    }
+    return e;
+}
+
+CItemRects ArrangeItemRects(const CLayoutMetrics& m, LayoutStyle style, const CItemExtents& e)
+{
+    const CSize marker = m.marker[e.nMarker];
     CRect64 a, b, c, d;
     if (style == LayoutStyle::Chart) {
         const int64_t w = m.nBoxWidth;
         const int64_t h = w / 2;
         const int64_t nLine = static_cast<int64_t>(m.unit.cy) + 2;
         const int64_t t = m.bNumbers ? nLine : 0;
-        const int64_t n = ChartContentLines(content, m.nCharsPerLine);
         a = {-h, 0, h, nLine};
         b = {-h, t, -h + marker.cx, t + nLine};
         c = {b.right, t, h, t + nLine};
-        d = {-h, t + nLine, -h + w, t + nLine + m.unit.cy * n + 4};
+        d = {-h, t + nLine, -h + w, t + nLine + m.unit.cy * e.nLines + 4};
     } else {
-        const CSize title = dc.GetTextExtent(pItem->GetTitle().View());
-        const CSize ext = dc.GetTextExtent(content);
-        const int64_t n = 1 + CountLineFeeds(content);
-        a = {0, 0, number.cx, number.cy};
+        a = {0, 0, e.number.cx, e.number.cy};
         b = {a.right, 0, a.right + marker.cx, marker.cy};
-        c = {b.right, 0, b.right + title.cx, title.cy};
-        d = {c.left, c.bottom, c.left + ext.cx, c.bottom + static_cast<int64_t>(ext.cy) * n + 4};
+        c = {b.right, 0, b.right + e.title.cx, e.title.cy};
+        d = {c.left, c.bottom, c.left + e.content.cx, c.bottom + static_cast<int64_t>(e.content.cy) * e.nLines + 4};
     }
     return {{a.ToRect(), b.ToRect(), c.ToRect(), d.ToRect()}};
 }

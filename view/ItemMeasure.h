@@ -43,8 +43,19 @@ struct CLayoutMetrics
     bool operator==(const CLayoutMetrics&) const = default;
 };
 
-// The rectangles of one item in either layout style, measured now. The list
-// places them after the number's extent, which the caller measured; the
-// chart's boxes don't depend on the number or the title.
-CItemRects MeasureItemRects(IDrawContext& dc, const CLayoutMetrics& m, LayoutStyle style, const CEntity* pItem,
-                            CSize number);
+// What measuring one item's texts gives, enough to arrange its rectangles
+// again without measuring: kept per item, it is far smaller than the
+// rectangles. The chart's boxes depend on the marker and the content's
+// wrapped lines only; the list also places the number's extent (which the
+// caller measured), the title's and one content line's.
+struct CItemExtents
+{
+    CSize number;
+    CSize title;
+    CSize content;
+    int64_t nLines = 0;
+    int nMarker = 0;
+};
+CItemExtents MeasureItemExtents(IDrawContext& dc, const CLayoutMetrics& m, LayoutStyle style, const CEntity* pItem,
+                                CSize number);
+CItemRects ArrangeItemRects(const CLayoutMetrics& m, LayoutStyle style, const CItemExtents& e);

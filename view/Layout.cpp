@@ -237,7 +237,7 @@ CDrawRect COutlineView::FindItemRectOn(IDrawContext& dc, CEntity* pItem, CPoint 
     if (style == LayoutStyle::Chart)
         x0 += ChartShift(dc, pTop);
     const CLayoutCache::CFound f = m_pCache->FindOrigin(dc, pItem, pTop, style, {x0, ptOffset.y});
-    return m_pCache->Rects(dc, style, pItem).rects.At(f.origin);
+    return m_pCache->ItemRects(style, m_pCache->Rects(dc, style, pItem)).At(f.origin);
 }
 
 CDrawRect COutlineView::FindItemRect(CEntity* pItem, CPoint ptOffset)
@@ -274,7 +274,7 @@ CEntity* COutlineView::ItemFromPoint(CPoint pt, bool bMargin)
         const Frame f = stack.back();
         stack.pop_back();
         const CLayoutCache::CItemSlot& slot = m_pCache->Slot(style, f.pItem);
-        CRect64 b = slot.bounds.Offset(f.o);
+        CRect64 b = m_pCache->ItemBounds(style, slot).Offset(f.o);
         b = {b.left - mx, b.top - my, b.right + mx, b.bottom + my};
         if (style == LayoutStyle::List) {
             b.left = std::min<int64_t>(b.left, client.left);

@@ -20,9 +20,38 @@ const CLayoutMetrics& CLayoutCache::Metrics(IDrawContext& dc)
         }
         m_nMeasuringKey = nKey;
         m_metrics = m;
+        m_options = CurrentOptions();
         m_nMetricsPass = m_nPass;
     }
     return m_metrics;
+}
+
+CLayoutCache::COptions CLayoutCache::CurrentOptions() const
+{
+    const CVantorelDoc& doc = Doc();
+    return {m_view.m_layout, doc.m_nNumberingOption & 1, doc.m_bSimpleSpacing, doc.m_dBoxWidth};
+}
+
+void CLayoutCache::Use(IDrawContext& dc)
+{
+    if (m_bListen) {
+        m_bListen = false;
+        Doc().FlushChanges();
+    }
+    if (m_nMetricsPass == m_nPass && (dc.MeasuringKey() != m_nMeasuringKey || !(CurrentOptions() == m_options)))
+        Clear();
+}
+
+void CLayoutCache::Drop(const CItemChanges& changes)
+{
+    if (changes.IsEverything() || (changes.GetWhat() & ~unsigned{CItemChanges::Selected}) != 0)
+        Clear();
+}
+
+void CLayoutCache::Reopen()
+{
+    m_bOutlineLaidOut = false;
+    m_bListen = true;
 }
 
 void CLayoutCache::Clear()
@@ -109,22 +138,22 @@ const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, LayoutStyle
     // The chart's rectangles don't depend on the title or the number.
     const CString& title = style == LayoutStyle::Chart ? s_empty : pItem->GetTitle();
     const CSize number = style == LayoutStyle::Chart ? CSize{} : NumberExtent(dc, m, pItem);
-    const int64_t nNumber = (static_cast<int64_t>(number.cx) << 32) | static_cast<uint32_t>(number.cy);
     CMeasured& measured = m_measured[Table(style)][KeyOf(pItem)];
-    if (measured.nGen != m_nMeasureGen || measured.nMarker != nMarker || measured.nNumber != nNumber
+    if (measured.nGen != m_nMeasureGen || measured.extents.nMarker != nMarker || measured.extents.number != number
         || !measured.title.SharesBufferWith(title) || !measured.content.SharesBufferWith(content)) {
         ++m_nMeasuredInPass;
-        measured.rects = MeasureItemRects(dc, m, style, pItem, number);
-        measured.bounds = measured.rects.Bounds();
+        measured.extents = MeasureItemExtents(dc, m, style, pItem, number);
+        const CItemRects rects = ArrangeItemRects(m, style, measured.extents);
+        const CRect64 bounds = rects.Bounds();
+        measured.bounds = bounds.ToRect();
+        measured.hang = style == LayoutStyle::Chart ? rects.BottomCentre().ToPoint()
+                                                    : CPoint{rects.rc[3].left, measured.bounds.bottom};
         measured.nGen = m_nMeasureGen;
-        measured.nMarker = nMarker;
-        measured.nNumber = nNumber;
         measured.title = title;
         measured.content = content;
     }
     CItemSlot& slot = m_slots[Table(style)][k];
-    slot.rects = measured.rects;
-    slot.bounds = measured.bounds;
+    slot.nKey = static_cast<uint32_t>(KeyOf(pItem));
     slot.nRectPass = m_nPass;
     return slot;
 }
@@ -188,7 +217,7 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
         m_walk.items.push_back(pItem);
         m_walk.depths.push_back(nDepth);
         m_walk.places.push_back(static_cast<uint32_t>(Placed(pItem)));
-        const int64_t h = Rects(dc, style, pItem).bounds.Height();
+        const int64_t h = ItemBounds(style, Rects(dc, style, pItem)).Height();
         if (static_cast<size_t>(nDepth) >= m_rowHeights.size())
             m_rowHeights.resize(static_cast<size_t>(nDepth) + 1, 0);
         m_rowHeights[static_cast<size_t>(nDepth)] = std::max(m_rowHeights[static_cast<size_t>(nDepth)], h);
@@ -200,6 +229,7 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
 
 int64_t CLayoutCache::RowHeight(IDrawContext& dc, int64_t nDepth)
 {
+    Use(dc);
     EnsureRowHeights(dc);
     if (nDepth < 0 || static_cast<size_t>(nDepth) >= m_rowHeights.size())
         return 0;
@@ -211,7 +241,7 @@ int64_t CLayoutCache::RowHeight(IDrawContext& dc, int64_t nDepth)
 CRect64 CLayoutCache::SubtreeBounds(LayoutStyle style, CEntity* pItem) const
 {
     const CItemSlot& slot = Slot(style, pItem);
-    CRect64 r = slot.bounds;
+    CRect64 r = ItemBounds(style, slot);
     if (CEntity* pChild = pItem->GetFirstVisibleChild())
         r = CRect64::Union(r, Slot(style, pChild).chain.Offset(slot.firstChild));
     return r;
@@ -219,6 +249,7 @@ CRect64 CLayoutCache::SubtreeBounds(LayoutStyle style, CEntity* pItem) const
 
 const CLayoutCache::CItemSlot& CLayoutCache::Chain(IDrawContext& dc, LayoutStyle style, CEntity* pItem)
 {
+    Use(dc);
     const size_t i = Index(pItem);
     if (Slots(style)[i].nChainPass != m_nPass)
         ComputeChain(dc, style, Info(pItem).pFirstSibling);

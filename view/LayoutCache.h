@@ -20,12 +20,47 @@ class CChainPass;
 // numbers are in OutlineNumbers.cpp.
 class CLayoutCache
 {
+private:
+    // By item key and kept from pass to pass: an item's rectangles with what
+    // they were measured from, reused while all of it stays the same. That
+    // is everything the rectangles depend on, so a record is right for any
+    // item that matches it, even one that took its key when the bank moved
+    // its items.
+    struct CMeasured
+    {
+        uint32_t nGen = 0;
+        CItemExtents extents;
+        // Read at every item of a pass, so kept rather than arranged anew:
+        // the bounds of the rectangles, and where the children hang (the
+        // chart's bottom centre, the list's content left and bottom).
+        CRect bounds;
+        CPoint hang;
+        CString title; // held: their buffers can't be reused meanwhile
+        CString content;
+    };
+
 public:
     explicit CLayoutCache(COutlineView& view) : m_view(view) {}
 
     // Starts a new pass: what the last one laid out becomes stale (O(1));
     // measured rectangles stay as long as what they were measured from.
     void Clear();
+    // Keeps the pass for a query on dc only while dc measures as the pass's
+    // context did and the document's options and the view's style are those
+    // it was laid out under; else starts a new one. Every query begins here,
+    // so that a paint or a command's measuring finds the last layout still
+    // standing when nothing changed it. The first query after Reopen hears
+    // of the items written since (see Drop).
+    void Use(IDrawContext& dc);
+    // Drops what a change touched. The selection alone moves and sizes
+    // nothing; any other change (texts, folding, links, targets) starts a new
+    // pass.
+    void Drop(const CItemChanges& changes);
+    // A command began or ended, or a paint begins: what the outline looks like
+    // is as its items are now, so the next query first hears of the changes
+    // made meanwhile, and the outline counts as not laid out until one lays
+    // it out (m_bOutlineLaidOut).
+    void Reopen();
 
     struct CItemInfo
     {
@@ -37,12 +72,13 @@ public:
         uint32_t nWidthPass = 0;
         int64_t nNumberWidth = 0; // additive contexts only
     };
+    // An item's place in this pass's layout; its rectangles stay in the
+    // table of measurements (ItemRects), which the slot names by key.
     struct CItemSlot
     {
         uint32_t nRectPass = 0;
         uint32_t nChainPass = 0;
-        CItemRects rects;
-        CRect64 bounds;         // of rects
+        uint32_t nKey = 0;
         CRect64 chain;          // bounds of the item's chain
         CPoint64 firstChild;    // origin of the first child
         CPoint64 nextSibling;   // origin of the next sibling
@@ -63,6 +99,26 @@ public:
         const size_t k = Placed(pItem);
         return k < m_slots[Table(style)].size() ? m_slots[Table(style)][k] : s_none;
     }
+    // The rectangles and their bounds of the item in the slot, valid after
+    // Rects for the item: arranged from its measurements.
+    CItemRects ItemRects(LayoutStyle style, const CItemSlot& slot) const
+    {
+        const std::vector<CMeasured>& table = m_measured[Table(style)];
+        return slot.nKey < table.size() ? ArrangeItemRects(m_metrics, style, table[slot.nKey].extents) : CItemRects{};
+    }
+    CRect64 ItemBounds(LayoutStyle style, const CItemSlot& slot) const
+    {
+        const std::vector<CMeasured>& table = m_measured[Table(style)];
+        return slot.nKey < table.size() ? CRect64::From(table[slot.nKey].bounds) : CRect64{};
+    }
+    CPoint64 ItemHang(LayoutStyle style, const CItemSlot& slot) const
+    {
+        const std::vector<CMeasured>& table = m_measured[Table(style)];
+        if (slot.nKey >= table.size())
+            return {};
+        const CPoint p = table[slot.nKey].hang;
+        return {p.x, p.y};
+    }
     CRect64 SubtreeBounds(LayoutStyle style, CEntity* pItem) const;
     int64_t RowHeight(IDrawContext& dc, int64_t nDepth);
 
@@ -74,6 +130,7 @@ public:
     CFound FindOrigin(IDrawContext& dc, CEntity* pTarget, CEntity* pCurrent, LayoutStyle style, CPoint64 o);
 
     bool m_bOutlineLaidOut = false;
+    bool m_bListen = true; // see Reopen
 
     // Whether the last walk over the whole outline met so many items, and so
     // many of them out of their order in memory, that storing them in tree
@@ -135,6 +192,17 @@ private:
     // metrics and the context's measuring key stay the same.
     uint32_t m_nMeasureGen = 1;
     uint64_t m_nMeasuringKey = 0;
+    // What else the pass was laid out under (see Use).
+    struct COptions
+    {
+        LayoutStyle style = LayoutStyle::Chart;
+        int nNumbers = 0;
+        int bSimpleSpacing = 0;
+        double dBoxWidth = 0;
+        bool operator==(const COptions&) const = default;
+    };
+    COptions CurrentOptions() const;
+    COptions m_options;
     // By item key: where the item's records stand in this pass.
     struct CPlace
     {
@@ -148,21 +216,7 @@ private:
     // One table a layout style, List first.
     static size_t Table(LayoutStyle style) { return style == LayoutStyle::Chart ? 1 : 0; }
     std::vector<CItemSlot> m_slots[2];
-    // By item key and kept from pass to pass: an item's rectangles with what
-    // they were measured from, reused while all of it stays the same. That
-    // is everything the rectangles depend on, so a record is right for any
-    // item that matches it, even one that took its key when the bank moved
-    // its items.
-    struct CMeasured
-    {
-        uint32_t nGen = 0;
-        int nMarker = 0;
-        int64_t nNumber = 0;
-        CString title; // held: their buffers can't be reused meanwhile
-        CString content;
-        CItemRects rects;
-        CRect64 bounds;
-    };
+    // By item key (see CMeasured).
     std::vector<CMeasured> m_measured[2];
     uint32_t m_nRowPass = 0;
 

@@ -58,7 +58,8 @@ void COutlineView::RefreshLayout()
         // Where the current item stood in the layout the command measured;
         // it keeps that place in the window while the layout around it moves.
         const CDrawRect old = FindItemRect(pCur, {0, 0});
-        ClearLayoutCache();
+        // Lays the outline out again if the command moved or sized items.
+        m_pCache->Reopen();
         bounds = CRect64::From(GetOutlineBounds());
         const CDrawRect now = FindItemRect(pCur, {0, 0});
         SetScrollSizes({SaturateInt(bounds.Width()), SaturateInt(bounds.Height())});
@@ -95,6 +96,16 @@ void COutlineView::RefreshAndSetModified()
 void COutlineView::ClearLayoutCache()
 {
     m_pCache->Clear();
+}
+
+void COutlineView::DocumentModifiedFlagWritten()
+{
+    m_pCache->Reopen();
+}
+
+void COutlineView::DocumentItemsChanged(const CItemChanges& changes)
+{
+    m_pCache->Drop(changes);
 }
 
 bool COutlineView::ItemsScattered() const

@@ -144,7 +144,9 @@ protected:
     // window overrides it.
     virtual void ShowWidthCursor() {}
 
-    void DocumentModifiedFlagWritten() override { ClearLayoutCache(); }
+    // The changes of a command come through DocumentItemsChanged; the flag
+    // marks where a command begins or ends.
+    void DocumentModifiedFlagWritten() override;
     void DocumentNeedsRepaint(bool bErase) override { InvalidateView(bErase); }
     void DocumentItemsMoved() override { ClearLayoutCache(); }
 
@@ -158,7 +160,7 @@ private:
     int64_t ChartShift(IDrawContext& dc, CEntity* pTop);
     CDrawRect FindItemRectOn(IDrawContext& dc, CEntity* pItem, CPoint ptOffset);
     // Paints an item's subtree (and with bChain its following siblings' too)
-    void DocumentItemsChanged(const CItemChanges&) override { ClearLayoutCache(); }
+    void DocumentItemsChanged(const CItemChanges& changes) override;
     // at o, items before their descendants, connectors after them.
     void PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool bChain, LayoutStyle style);
     void PaintItem(IDrawContext& dc, LayoutStyle style, CEntity* pItem, const CItemRects& rects, CPoint64 o);

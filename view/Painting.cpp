@@ -58,22 +58,24 @@ void COutlineView::PaintConnectors(IDrawContext& dc, CEntity* pItem, CPoint64 o,
 {
     const CLayoutMetrics& m = m_pCache->Metrics(dc);
     const int64_t d = (5 * static_cast<int64_t>(m.unit.cy)) / 2;
+    // Copies: finding the child's place below may grow the tables.
     const CLayoutCache::CItemSlot slot = m_pCache->Slot(LayoutStyle::Chart, pItem);
+    const CItemRects rects = m_pCache->ItemRects(LayoutStyle::Chart, slot);
     if (m_pCache->Info(pItem).pParent) {
-        const CPoint64 t = slot.rects.TopCentre();
+        const CPoint64 t = rects.TopCentre();
         dc.MoveTo(SaturateInt(o.x + t.x), SaturateInt(o.y + t.y));
         dc.LineTo(SaturateInt(o.x + t.x), SaturateInt(o.y + t.y - d - 1));
     }
     CEntity* pChild = pItem->GetFirstVisibleChild();
     if (!pChild)
         return;
-    const CPoint64 bc = slot.rects.BottomCentre();
+    const CPoint64 bc = rects.BottomCentre();
     const CPoint64 f{o.x + slot.firstChild.x, o.y + slot.firstChild.y};
     // The child's top as the document places it; during a paint of the whole
     // outline that is where this walk stands.
     int64_t ctY;
     if (bDocumentPositions)
-        ctY = f.y + m_pCache->Slot(LayoutStyle::Chart, pChild).rects.TopCentre().y;
+        ctY = f.y + m_pCache->ItemRects(LayoutStyle::Chart, m_pCache->Slot(LayoutStyle::Chart, pChild)).TopCentre().y;
     else
         ctY = FindItemRectOn(dc, pChild, {0, 0}).GetTopCentre().y;
     dc.MoveTo(SaturateInt(o.x + bc.x), SaturateInt(o.y + bc.y));
@@ -121,7 +123,7 @@ void COutlineView::PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool
             if (f.bSkip)
                 continue;
             const CLayoutCache::CItemSlot& slot = m_pCache->Slot(style, f.pItem);
-            const CItemRects rects = slot.rects;
+            const CItemRects rects = m_pCache->ItemRects(style, slot);
             const CPoint64 fc = slot.firstChild;
             const CPoint64 origin = f.o;
             CEntity* pChild = f.pItem->GetFirstVisibleChild();
@@ -153,7 +155,13 @@ void COutlineView::OnDraw(IDrawContext& dc, bool bLeftButtonDown)
     ApplyZoomGuard({client.right, client.bottom});
     const CRect64 bounds = [&] {
         CZoomFont font(dc, m_nZoom);
-        ClearLayoutCache();
+        // The layout stays from paint to paint while nothing changed it; the
+        // paint hears of what changed meanwhile, also in the middle of a
+        // command (a dialog's own event loop paints). A context that can't
+        // name its measurements may measure otherwise than the last one.
+        m_pCache->Reopen();
+        if (dc.MeasuringKey() == 0)
+            ClearLayoutCache();
         const CRect64 r = CRect64::From(LayoutAll(m_layout, dc, m_pDoc->GetFirstItem(), true));
         if (!bLeftButtonDown)
             m_bShowDragFrame = false;

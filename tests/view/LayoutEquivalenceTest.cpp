@@ -67,6 +67,22 @@ const Config kConfigs[] = {
     {1, 0, 0, -1, 7.5}, {1, 1, 1, 1, 3.0},  {1, 0, 0, 0, 2.0},   {1, 1, 1, -1, 20.125},
 };
 
+// What a paint of the whole view draws, and what the reference draws.
+std::string PaintedCalls(CFakeHostView& view)
+{
+    CRecordingDrawContext painted;
+    view.OnDraw(painted, false);
+    return painted.Calls();
+}
+
+std::string ReferenceCalls(CVantorelDoc& doc, int nZoom, int nLayout)
+{
+    CRecordingDrawContext expected;
+    CZoomFont zoom(expected, nZoom);
+    CReferenceLayout(doc, expected, nLayout).All(nLayout, doc.GetFirstItem(), true);
+    return expected.Calls();
+}
+
 class LayoutEquivalence : public ::testing::TestWithParam<unsigned>
 {
 };
@@ -144,22 +160,18 @@ TEST_P(LayoutEquivalence, FastLayoutEqualsPlainRecursion)
             }
         }
 
-        CRecordingDrawContext painted;
-        view.OnDraw(painted, false);
-        CRecordingDrawContext expected;
-        {
-            CZoomFont zoom(expected, config.nZoom);
-            CReferenceLayout(doc, expected, nLayout).All(nLayout, pTop, true);
-        }
-        EXPECT_EQ(painted.Calls(), expected.Calls());
+        EXPECT_EQ(PaintedCalls(view), ReferenceCalls(doc, config.nZoom, nLayout));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomOutlines, LayoutEquivalence, ::testing::Range(1u, 41u));
 
-// One view lives through edits, as a window does: what it measured before a
-// change must never show after it. Each step edits, marks the document
-// modified (which empties the caches) and compares with a fresh layout.
+// One view lives through edits, as a window does: what it laid out before a
+// change must never show after it, although it keeps what the change did not
+// touch. Each step edits and, mostly, marks the document modified as a
+// command's end does; then the view paints (which hears of every change not
+// yet told) and its paint, bounds and rectangles are compared with a fresh
+// reference.
 class LayoutAcrossEdits : public ::testing::TestWithParam<unsigned>
 {
 };
@@ -174,9 +186,11 @@ TEST_P(LayoutAcrossEdits, KeptViewEqualsFreshLayout)
         CNodeList all;
         doc.GetFirstItem()->GetChainList(all);
         auto* pItem = static_cast<CEntity*>(all[rng() % all.size()]);
-        const int nEdit = static_cast<int>(rng() % 11);
-        SCOPED_TRACE("step " + std::to_string(nStep) + " edit " + std::to_string(nEdit));
-        if ((nEdit >= 2 && nEdit <= 5) || nEdit == 9)
+        const int nEdit = static_cast<int>(rng() % 13);
+        const bool bFlag = rng() % 3 != 0;
+        SCOPED_TRACE("step " + std::to_string(nStep) + " edit " + std::to_string(nEdit) + " flag "
+                     + std::to_string(bFlag));
+        if ((nEdit >= 2 && nEdit <= 5) || nEdit == 9 || nEdit == 12)
             doc.PushUndoSnapshot();
         switch (nEdit) {
         case 0: view.m_layout = view.m_layout == LayoutStyle::Chart ? LayoutStyle::List : LayoutStyle::Chart; break;
@@ -204,13 +218,22 @@ TEST_P(LayoutAcrossEdits, KeptViewEqualsFreshLayout)
             break;
         }
         case 10: ASSERT_TRUE(doc.StoreItemsInTreeOrder()); break;
+        case 11: pItem->SetSelected(pItem->m_bSelected ? 0 : 1); break;
+        case 12:
+            // A branch leaves the outline, as Delete takes it.
+            if (pItem != doc.GetFirstItem())
+                pItem->Unlink();
+            break;
         }
-        doc.SetModifiedFlag(true);
+        if (bFlag)
+            doc.SetModifiedFlag(true);
+
+        CEntity* pTop = doc.GetFirstItem();
+        ASSERT_EQ(PaintedCalls(view), ReferenceCalls(doc, view.m_nZoom, LayoutOptionOf(view.m_layout)));
 
         CFixedDrawContext dc;
         CZoomFont font(dc, view.m_nZoom);
         CReferenceLayout ref(doc, dc, LayoutOptionOf(view.m_layout));
-        CEntity* pTop = doc.GetFirstItem();
         ASSERT_EQ(view.GetOutlineBounds(), ref.All(LayoutOptionOf(view.m_layout), pTop, false));
         CEntityList visible;
         pTop->GetVisibleChainList(visible, nullptr);
