@@ -267,8 +267,8 @@ void CExchangeCommands::OnEditPasteText()
     }
     if (!AcceptImport(import.m_report))
         return;
-    if (!InsertImportedAfterCurrent(*pView, import, strError) && !strError.isEmpty())
-        m_pPrompts->ShowError(strError);
+    // Running out of memory is the view's to tell, as for any command.
+    pView->PasteImported(import);
 }
 
 bool CExchangeCommands::AcceptImport(const COutlineImportReport& report)

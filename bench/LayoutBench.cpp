@@ -27,6 +27,9 @@ protected:
     void ScrollToPosition(CPoint) override {}
     void InvalidateView(bool) override {}
     std::unique_ptr<IDrawContext> CreateMeasuringContext() override { return std::make_unique<CFixedDrawContext>(); }
+    // No editor to close and no pointer to show a cursor for.
+    void EndEdit() override {}
+    void ShowWidthCursor() override {}
 };
 
 // The outline of the running benchmark, kept while its shape and size stay

@@ -28,7 +28,7 @@ void CViewCommands::OpenEditorOn(CEntity* pItem, int nKind)
     // The rectangle is taken where the item will stand: scrolled into view
     // first, a content below the window's edge would get an editor of no
     // height, which refuses every line.
-    RefreshLayout();
+    RefreshLayout(nullptr);
 
     const CPoint pos = GetScrollPosition();
     const CDrawRect rects = FindItemRect(pItem, {-pos.x, -pos.y});
@@ -59,7 +59,14 @@ void CViewCommands::EndEdit()
 {
     if (m_nEditKind == 0)
         return;
-    CUndoManager scope(m_pDoc);
+    RunCommand(RefreshAnchor::Reveal, [this] {
+        StoreEditorText();
+        return true;
+    });
+}
+
+void CViewCommands::StoreEditorText()
+{
     const NodeId nItem = m_nEditItem;
     const int nKind = m_nEditKind;
     // Cleared first: closing the window takes its focus away, and that must
@@ -76,6 +83,4 @@ void CViewCommands::EndEdit()
         pItem->SetSelected(1);
     }
     InvalidateAllViews(true);
-    RefreshLayout();
-    m_pDoc->SetModifiedFlag(true);
 }

@@ -41,11 +41,13 @@ bool CViewCommands::OnKeyDown(unsigned nChar, bool bCtrl, bool bShift)
     auto it = map.find(nChar);
     if (it == map.end())
         return false;
-    RunGuarded([this, command = it->second] {
-        CUndoManager scope(m_pDoc);
+    // Every bound key is a step, also one that found nothing to do. A
+    // command that measured the outline before moving an item notes its
+    // place; the others have the current item revealed.
+    const KeyCommand command = it->second;
+    RunCommand(RefreshAnchor::KeepPlace, [this, command] {
         (this->*command)();
-        RefreshLayout();
-        m_pDoc->SetModifiedFlag(true);
+        return true;
     });
     return true;
 }
@@ -232,8 +234,11 @@ void CViewCommands::OnMoveItemUp()
         CEntity* pParent = pCur->GetParentEntity();
         if (!pParent)
             return;
-        const int nCurX = AnchorX(FindItemRect(pCur, {0, 0}));
+        const CDrawRect rectsCur = FindItemRect(pCur, {0, 0});
+        const int nCurX = AnchorX(rectsCur);
         const int nParentX = AnchorX(FindItemRect(pParent, {0, 0}));
+        // The item keeps its place in the window as it moves out a level.
+        NotePlace(pCur, rectsCur);
         pCur->Unlink();
         if (nCurX < nParentX)
             pCur->InsertBefore(pParent);

@@ -44,7 +44,14 @@ void CViewCommands::OnLButtonDown(CPoint point)
 
 void CViewCommands::OnLButtonDownHit(const CPressHit& hit)
 {
-    RunGuarded([this, &hit] { PressOn(hit); });
+    // Mouse selection is always single, and a plain click is no undo step.
+    RunCommand(
+        RefreshAnchor::None,
+        [this, &hit] {
+            PressOn(hit);
+            return false;
+        },
+        UndoStep::None);
     InvalidateAllViews(false);
     StartDragTimer();
 }
@@ -54,8 +61,8 @@ void CViewCommands::PressOn(const CPressHit& hit)
     // A drop frame left from a drag in chart layout must not show up in a
     // later drag in list layout, which never sets it.
     m_bShowDropFrame = false;
-    // Mouse selection is always single; a plain click is no undo step. The
-    // hit is by id: ending an open edit may have laid the outline out anew.
+    // The hit is by id: ending an open edit may have laid the outline out
+    // anew.
     if (hit.nItem != kNoNode && m_pDoc->GetEntity(hit.nItem)) {
         // Found again after DeselectAll, whose end of an edit is a command.
         DeselectAll();
@@ -138,53 +145,62 @@ void CViewCommands::OnTimer()
 void CViewCommands::OnLButtonUp(CPoint point)
 {
     m_bShowDragFrame = false;
-    RunGuarded([this, point] {
-        if (m_nDragMode == 1) {
-            if (m_layout == LayoutStyle::Chart)
-                DropInChart(point);
-            else
-                DropInList(point);
-            InvalidateAllViews(true);
-        } else if (m_nDragMode == 2) {
-            const int d = point.x + GetScrollPosition().x - m_ptDragStart.x;
-            std::unique_ptr<IDrawContext> pDC = CreateMeasuringContext();
-            CZoomFont font(*pDC, m_nZoom);
-            const long long nPixels = static_cast<long long>(GetBoxWidth(*pDC)) + 2LL * d;
-            SetBoxWidth(static_cast<int>(std::clamp<long long>(nPixels, INT_MIN, INT_MAX)), *pDC);
-            RefreshLayout();
-            InvalidateAllViews(true);
-        }
-    });
+    if (m_nDragMode == 1) {
+        if (m_layout == LayoutStyle::Chart)
+            DropInChart(point);
+        else
+            DropInList(point);
+        InvalidateAllViews(true);
+    } else if (m_nDragMode == 2) {
+        // Measured without a step; setting the width is a step of its own.
+        RunCommand(
+            RefreshAnchor::None,
+            [this, point] {
+                const int d = point.x + GetScrollPosition().x - m_ptDragStart.x;
+                std::unique_ptr<IDrawContext> pDC = CreateMeasuringContext();
+                CZoomFont font(*pDC, m_nZoom);
+                const long long nPixels = static_cast<long long>(GetBoxWidth(*pDC)) + 2LL * d;
+                SetBoxWidth(static_cast<int>(std::clamp<long long>(nPixels, INT_MIN, INT_MAX)), *pDC);
+                return false;
+            },
+            UndoStep::None);
+        InvalidateAllViews(true);
+    }
     StopDragTimer();
     m_nDragMode = 0;
     ShowArrowCursor();
 }
 
-void CViewCommands::SetBoxWidth(int nPixels, IDrawContext& dc)
+bool CViewCommands::SetBoxWidth(int nPixels, IDrawContext& dc)
 {
     // A font whose "1" has no width gives boxes of no width whatever the
     // factor; nothing can be set from it, so nothing changes.
     const int nUnit = dc.GetTextExtent("1").cx;
     if (nUnit <= 0)
-        return;
-    CUndoManager scope(m_pDoc);
-    // A drag past the box's centre would give a width of zero or less; the
-    // layout supports factors from 1 up.
-    m_pDoc->m_dBoxWidth = CVantorelDoc::BoundBoxWidth(static_cast<double>(nPixels) / nUnit);
-    RefreshLayout();
-    m_pDoc->SetModifiedFlag(true);
+        return false;
+    return RunCommand(RefreshAnchor::Reveal, [this, nPixels, nUnit] {
+        // A drag past the box's centre would give a width of zero or less;
+        // the layout supports factors from 1 up.
+        m_pDoc->m_dBoxWidth = CVantorelDoc::BoundBoxWidth(static_cast<double>(nPixels) / nUnit);
+        return true;
+    });
 }
 
 void CViewCommands::DropInList(CPoint ptClient)
 {
+    RunCommand(RefreshAnchor::Reveal, [this, ptClient] { return DropInListAt(ptClient); });
+}
+
+bool CViewCommands::DropInListAt(CPoint ptClient)
+{
     m_bShowDragFrame = false;
     CEntity* pCur = GetCurrentItem();
     if (!pCur)
-        return;
+        return false;
     const CPoint ptDoc = ToDocument(ptClient, GetScrollPosition());
     CEntity* pTarget = ItemFromPoint(ptDoc, false);
     if (!pTarget || IsInBranch(pTarget, pCur))
-        return;
+        return false;
     const CRect b = FindItemRect(pTarget, {0, 0}).GetBounds();
     const int nMid = (b.top + b.bottom) / 2;
 
@@ -192,34 +208,37 @@ void CViewCommands::DropInList(CPoint ptClient)
     // undo step.
     if (ptDoc.y < nMid) {
         if (pTarget->m_nBack == pCur->m_nId)
-            return;
-        CUndoManager scope(m_pDoc);
+            return false;
         pCur->Unlink();
         pCur->InsertBefore(pTarget);
-        RefreshAndSetModified();
     } else {
         if (pTarget->GetNextSiblingUpward() == pCur)
-            return;
-        CUndoManager scope(m_pDoc);
+            return false;
         pCur->Unlink();
         pCur->InsertVisiblyAfter(pTarget);
-        RefreshAndSetModified();
     }
+    return true;
 }
 
 void CViewCommands::DropInChart(CPoint ptClient)
 {
+    RunCommand(RefreshAnchor::KeepPlace, [this, ptClient] { return DropInChartAt(ptClient); });
+}
+
+bool CViewCommands::DropInChartAt(CPoint ptClient)
+{
     m_bShowDragFrame = false;
     CEntity* pCur = GetCurrentItem();
     if (!pCur)
-        return;
+        return false;
     const CPoint ptDoc = ToDocument(ptClient, GetScrollPosition());
     CEntity* pTarget = ItemFromPoint(ptDoc, true);
     if (!pTarget || IsInBranch(pTarget, pCur))
-        return;
+        return false;
 
-    CUndoManager scope(m_pDoc);
     const CRect b = FindItemRect(pTarget, {0, 0}).GetBounds();
+    // The dragged item keeps its place in the window as it moves.
+    NotePlace(pCur, FindItemRect(pCur, {0, 0}));
     // Below a box that shows no children: the first child, hidden under it
     // when it is folded. A reference copy has no children of its own.
     if (!pTarget->GetFirstVisibleChild() && ptDoc.y > b.bottom && pTarget->IsInstance()) {
@@ -232,23 +251,24 @@ void CViewCommands::DropInChart(CPoint ptClient)
         pCur->Unlink();
         pCur->InsertAfter(pTarget);
     }
-    RefreshLayout();
-    m_pDoc->SetModifiedFlag(true);
+    return true;
 }
 
 void CViewCommands::OnLButtonDblClk(CPoint point)
 {
-    RunGuarded([this, point] { DoubleClick(point); });
+    // A step also when it met no item. The item clicked keeps its place in
+    // the window as its branch folds or unfolds.
+    RunCommand(RefreshAnchor::KeepPlace, [this, point] { return DoubleClick(point); });
     StopDragTimer();
 }
 
-void CViewCommands::DoubleClick(CPoint point)
+bool CViewCommands::DoubleClick(CPoint point)
 {
-    CUndoManager scope(m_pDoc);
     const CPoint ptDoc = ToDocument(point, GetScrollPosition());
     if (CEntity* pItem = ItemFromPoint(ptDoc, false)) {
         DeselectAll();
         const CDrawRect rects = FindItemRect(pItem, {0, 0});
+        NotePlace(pItem, rects);
         if (!pItem->IsInstance()) {
             // A copy's content is its own; its title belongs to its target,
             // so the selection jumps there.
@@ -268,6 +288,5 @@ void CViewCommands::DoubleClick(CPoint point)
                 OnToggleExpand();
         }
     }
-    RefreshLayout();
-    m_pDoc->SetModifiedFlag(true);
+    return true;
 }

@@ -1,7 +1,5 @@
 #include "interaction/SystemClipboard.h"
 
-#include "view/OutlineView.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -55,31 +53,4 @@ bool ReadOutlineFromMimeData(const QMimeData& data, COutlineImport& import, QStr
     }
     const QByteArray text = data.text().toUtf8();
     return ImportOutline(text, DetectImportFormat(text), import, strError);
-}
-
-bool InsertImportedAfterCurrent(COutlineView& view, const COutlineImport& import, QString& strError)
-{
-    CEntity* pAnchor = view.GetCurrentItem();
-    if (!pAnchor || import.IsEmpty())
-        return false;
-    CVantorelDoc* pDoc = view.GetDocument();
-    try {
-        CUndoManager scope(pDoc);
-        const CEntityList inserted = InsertImportedBranches(*pDoc, pAnchor, import);
-        if (inserted.empty())
-            return false;
-        view.DeselectAll();
-        inserted.front()->SetSelected(1);
-        view.ClearLayoutCache();
-        view.RefreshLayout();
-        pDoc->SetModifiedFlag(true);
-    } catch (const std::bad_alloc&) {
-        // The scope has put the document back; the layout may be half built.
-        view.ClearLayoutCache();
-        view.RefreshLayout();
-        strError = QStringLiteral("メモリが足りないため、この操作を実行できませんでした。"
-                                  "文書は操作の前の状態のままです。");
-        return false;
-    }
-    return true;
 }

@@ -8,7 +8,6 @@
 #include <memory>
 #include <span>
 
-class COutlineView;
 class QMimeData;
 
 // The outline on the system clipboard, beside the window's own clipboard of
@@ -31,8 +30,3 @@ bool HasOutlineText(const QMimeData* pData);
 // holds neither or the text cannot be read; import is then empty.
 bool ReadOutlineFromMimeData(const QMimeData& data, COutlineImport& import, QString& strError);
 
-// Inserts the imported branches after view's current item, as a paste
-// places one item, as one undo step, and selects the first of them. False
-// when there is no current item or nothing to insert (the document is then
-// unchanged), or with strError set when memory ran out.
-bool InsertImportedAfterCurrent(COutlineView& view, const COutlineImport& import, QString& strError);

@@ -3,9 +3,11 @@
 #include "interaction/EntityEdit.h"
 #include "platform/QtDrawContext.h"
 
+#include "interaction/VirtualKeys.h"
+
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -83,11 +85,6 @@ std::unique_ptr<IDrawContext> CVantorelView::CreateMeasuringContext()
     return std::make_unique<CQtDrawContext>(viewport());
 }
 
-void CVantorelView::ShowCommandMessage(const QString& strText)
-{
-    QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), strText);
-}
-
 // ---- events --------------------------------------------------------------------
 
 void CVantorelView::paintEvent(QPaintEvent* pEvent)
@@ -135,6 +132,23 @@ void CVantorelView::wheelEvent(QWheelEvent* pEvent)
     }
     OnMouseWheel(pEvent->angleDelta().y());
     pEvent->accept();
+}
+
+void CVantorelView::keyPressEvent(QKeyEvent* pEvent)
+{
+    // A key held with Alt belongs to the menus, never to the key maps. Left
+    // and right Ctrl and Shift are alike; every auto-repeated press is a
+    // command of its own.
+    const Qt::KeyboardModifiers modifiers = pEvent->modifiers();
+    if (!modifiers.testFlag(Qt::AltModifier)) {
+        const unsigned nChar = VirtualKeyFromQt(pEvent->key(), modifiers);
+        if (nChar != 0
+            && OnKeyDown(nChar, modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::ShiftModifier))) {
+            pEvent->accept();
+            return;
+        }
+    }
+    QAbstractScrollArea::keyPressEvent(pEvent);
 }
 
 void CVantorelView::mousePressEvent(QMouseEvent* pEvent)

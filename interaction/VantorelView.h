@@ -12,10 +12,13 @@ class CEntityEdit;
 class QPrinter;
 
 // The outline window: a scroll area whose viewport shows one outline view of
-// a document. It supplies what the view needs of a window (scrolling, the
-// client area, repainting, a measuring context) and turns Qt's events into
-// the view's. Keys, the in-place editor and the mouse's left button are
-// added by overriding the event handlers below.
+// a document. It supplies what the view needs of its host (scrolling, the
+// client area, repainting, a measuring context) and what the commands need
+// of a window (ICommandWindow), and turns Qt's events into the view's.
+// VantorelView.cpp holds the host, painting, printing and the keys;
+// VantorelViewMouse.cpp the left button and the drag; VantorelViewEdit.cpp
+// the in-place editor; VantorelViewPrompts.cpp the find dialog, messages and
+// the memory a paste may take.
 class CVantorelView : public QAbstractScrollArea, public CViewCommands
 {
     Q_OBJECT
@@ -41,13 +44,26 @@ protected:
     void ScrollToPosition(CPoint pt) override;
     void InvalidateView(bool bErase) override;
     std::unique_ptr<IDrawContext> CreateMeasuringContext() override;
-    // Find's word when it finds nothing, in the status bar of the window
-    // that holds this one (VantorelViewFind.cpp).
-    void ReportNotFound(const CString& strFind) override;
-    // The program's find dialog (VantorelViewFind.cpp).
+    void ShowWidthCursor() override;
+
+    // ---- the window of the commands ------------------------------------------
+    bool IsEditorOpen() const override;
+    void SendToEditor(EditorCommand command) override;
+    bool OpenEditor(const CRect& rectClient, CEntity* pItem, int nKind) override;
+    CString CloseEditor() override;
+    // The program's find dialog.
     bool AskFindText(CString& strFind) override;
+    // Find's word when it finds nothing, in the status bar of the window
+    // that holds this one.
+    void ReportNotFound(const CString& strFind) override;
+    void StartDragTimer() override;
+    void StopDragTimer() override;
+    CPoint GetCursorClientPos() const override;
+    bool IsLeftButtonDown() const override;
+    void ShowArrowCursor() override;
     // A warning box over this window.
     void ShowCommandMessage(const QString& strText) override;
+    size_t GetAvailableMemory() const override;
 
     // ---- events ------------------------------------------------------------
     void paintEvent(QPaintEvent* pEvent) override;
@@ -61,18 +77,6 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void timerEvent(QTimerEvent* pEvent) override;
     void scrollContentsBy(int dx, int dy) override;
-
-    // ---- in-place editor and drag (VantorelViewEdit.cpp, VantorelViewMouse.cpp)
-    bool IsEditorOpen() const override;
-    void SendToEditor(EditorCommand command) override;
-    bool OpenEditor(const CRect& rectClient, CEntity* pItem, int nKind) override;
-    CString CloseEditor() override;
-    void StartDragTimer() override;
-    void StopDragTimer() override;
-    CPoint GetCursorClientPos() const override;
-    bool IsLeftButtonDown() const override;
-    void ShowWidthCursor() override;
-    void ShowArrowCursor() override;
 
 private:
     void UpdateScrollBars();

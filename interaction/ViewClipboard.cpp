@@ -58,7 +58,7 @@ size_t CountCopiedItems(const CVantorelDoc& doc, const CEntity* pItem)
 
 } // namespace
 
-size_t CViewCommands::GetAvailableMemory() const
+size_t CViewCommands::SystemAvailableMemory()
 {
     // What the system can give without swapping, as it reports it; where it
     // does not, no paste is refused and running out is still handled.
@@ -79,12 +79,19 @@ void CViewCommands::OnEditCopy()
         SendToEditor(EditorCommand::Copy);
         return;
     }
-    CEntityList selection;
-    GetSelection(selection);
-    m_listClipboard.clear();
-    for (const CEntity* pItem : selection)
-        m_listClipboard.push_back(pItem->m_nId);
-    PutBranchesOnSystemClipboard(selection);
+    // No step: the document stays as it is.
+    RunCommand(
+        RefreshAnchor::None,
+        [this] {
+            CEntityList selection;
+            GetSelection(selection);
+            m_listClipboard.clear();
+            for (const CEntity* pItem : selection)
+                m_listClipboard.push_back(pItem->m_nId);
+            PutBranchesOnSystemClipboard(selection);
+            return false;
+        },
+        UndoStep::None);
 }
 
 namespace {
@@ -161,21 +168,20 @@ void CViewCommands::OnEditCut()
         SendToEditor(EditorCommand::Cut);
         return;
     }
-    RunGuarded([this] { CutSelection(); });
+    RunCommand(RefreshAnchor::Reveal, [this] { return CutSelection(); });
 }
 
-void CViewCommands::CutSelection()
+bool CViewCommands::CutSelection()
 {
     CEntityList selection;
     GetSelection(selection);
     if (selection.empty())
-        return;
+        return false;
     CEntity* pFirst = selection.front();
     CEntity* pNext = pFirst->GetNextSibling();
     if (!pNext && !pFirst->GetPrevSiblingEntity() && !pFirst->GetParentEntity())
-        return; // the only top-level item stays
+        return false; // the only top-level item stays
 
-    CUndoManager scope(m_pDoc);
     // Nothing is deselected: when the item that takes the selection was
     // selected itself, it goes too.
     if (CEntity* pSelect = pNext ? pNext : m_pDoc->GetEntity(pFirst->m_nBack))
@@ -200,12 +206,10 @@ void CViewCommands::CutSelection()
     for (CEntity* pItem : roots)
         pItem->Unlink();
 
-    ClearLayoutCache();
-    RefreshLayout();
     // The refresh repaints nothing when no item is left selected, and the cut
     // items would stay on the screen.
     InvalidateAllViews(true);
-    m_pDoc->SetModifiedFlag(true);
+    return true;
 }
 
 void CViewCommands::OnEditPaste()
@@ -214,18 +218,24 @@ void CViewCommands::OnEditPaste()
         SendToEditor(EditorCommand::Paste);
         return;
     }
-    RunGuarded([this] { PasteClipboard(); });
+    // Checked before the paste's own step begins, so that a refusal leaves
+    // the history and the modified flag as they were while its message shows.
+    RunCommand(
+        RefreshAnchor::None,
+        [this] {
+            PasteClipboard();
+            return false;
+        },
+        UndoStep::None);
 }
 
-void CViewCommands::PasteClipboard()
+bool CViewCommands::PasteClipboard()
 {
-    // Resolved before the undo scope opens, so a clipboard that names nothing
-    // pastable leaves the history and the modified flag as they were.
     CEntityInstance* pInstance = nullptr;
     CEntity* pItem = ResolveClipboard(*m_pDoc, m_listClipboard, pInstance);
     CEntity* pAnchor = GetCurrentItem();
     if (!pItem || !pAnchor)
-        return;
+        return false;
     const bool bCopy = IsAttached(*m_pDoc, pInstance);
     if (bCopy) {
         // Pasting a branch into itself doubles it each time; asked for more
@@ -237,19 +247,17 @@ void CViewCommands::PasteClipboard()
                                               "貼り付けを中止しました。")
                                    .arg(nItems)
                                    .arg(nLimit));
-            return;
+            return false;
         }
     }
 
-    CUndoManager scope(m_pDoc);
-    CEntity* pPasted = bCopy ? pItem->Duplicate() : pInstance;
-    pPasted->InsertVisiblyAfter(pAnchor);
-    DeselectAll();
-    pPasted->SetSelected(1);
-
-    ClearLayoutCache();
-    RefreshLayout();
-    m_pDoc->SetModifiedFlag(true);
+    return RunCommand(RefreshAnchor::Reveal, [this, bCopy, pItem, pInstance, pAnchor] {
+        CEntity* pPasted = bCopy ? pItem->Duplicate() : pInstance;
+        pPasted->InsertVisiblyAfter(pAnchor);
+        DeselectAll();
+        pPasted->SetSelected(1);
+        return true;
+    });
 }
 
 void CViewCommands::OnPasteAsReference()
@@ -260,7 +268,6 @@ void CViewCommands::OnPasteAsReference()
     if (!pInstance || !pAnchor)
         return;
 
-    CUndoManager scope(m_pDoc);
     // Straight at the instance, also when the clipboard holds a reference copy.
     CEntity* pPasted = IsAttached(*m_pDoc, pInstance) ? static_cast<CEntity*>(m_pDoc->m_bank.NewReference(pInstance))
                                                       : pInstance;
@@ -268,4 +275,19 @@ void CViewCommands::OnPasteAsReference()
     DeselectAll();
     pPasted->SetSelected(1);
     ClearLayoutCache();
+}
+
+bool CViewCommands::PasteImported(const COutlineImport& import)
+{
+    CEntity* pAnchor = GetCurrentItem();
+    if (!pAnchor || import.IsEmpty())
+        return false;
+    return RunCommand(RefreshAnchor::Reveal, [this, pAnchor, &import] {
+        const CEntityList inserted = InsertImportedBranches(*m_pDoc, pAnchor, import);
+        if (inserted.empty())
+            return false;
+        DeselectAll();
+        inserted.front()->SetSelected(1);
+        return true;
+    });
 }

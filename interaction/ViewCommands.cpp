@@ -1,11 +1,59 @@
 #include "interaction/ViewCommands.h"
 
+#include <new>
+#include <utility>
+
 CViewCommands::CViewCommands(CVantorelDoc* pDoc) : COutlineView(pDoc)
 {
     InitKeyMaps();
 }
 
 CViewCommands::~CViewCommands() = default;
+
+// ---- running a command -------------------------------------------------------
+
+bool CViewCommands::RunCommand(RefreshAnchor anchor, CCommandRef command, UndoStep step)
+{
+    // Inside another command on the document, running out of memory is that
+    // command's failure: its scope puts everything back and its guard tells.
+    if (m_pDoc->IsCommandRunning())
+        return RunInScope(anchor, command, step);
+    try {
+        return RunInScope(anchor, command, step);
+    } catch (const std::bad_alloc&) {
+        m_notedPlace.reset();
+        RecoverFromOutOfMemory();
+        return false;
+    }
+}
+
+bool CViewCommands::RunInScope(RefreshAnchor anchor, CCommandRef command, UndoStep step)
+{
+    // A nested command refreshes with its own place; the outer one's waits.
+    const std::optional<CItemPlace> outer = std::exchange(m_notedPlace, std::nullopt);
+    std::optional<CUndoManager> scope;
+    if (step == UndoStep::Record)
+        scope.emplace(m_pDoc);
+    const bool bChanged = command();
+    if (bChanged) {
+        if (anchor == RefreshAnchor::Reveal)
+            RefreshLayout(nullptr);
+        else if (anchor == RefreshAnchor::KeepPlace)
+            RefreshLayout(m_notedPlace ? &*m_notedPlace : nullptr);
+        // Closing the outermost scope then keeps the step and tells every
+        // window of the document that the change is complete.
+        m_pDoc->SetModifiedFlag(true);
+    } else if (scope) {
+        scope->EndUnchanged();
+    }
+    m_notedPlace = outer;
+    return bChanged;
+}
+
+void CViewCommands::NotePlace(const CEntity* pItem, const CDrawRect& rects)
+{
+    m_notedPlace = CItemPlace{pItem->m_nId, rects.m_rectMarker};
+}
 
 // ---- Edit menu ---------------------------------------------------------------
 
@@ -17,14 +65,15 @@ void CViewCommands::OnEditUndo()
     }
     if (!m_pDoc->CanUndo())
         return;
-    // No undo scope: undoing is not itself a step of the history. Its only
-    // allocation that can fail comes before the bank changes.
-    RunGuarded([this] {
-        m_pDoc->Undo();
-        ClearLayoutCache();
-        RefreshLayout();
-        m_pDoc->SetModifiedFlag(true);
-    });
+    // No step of its own: undoing is not itself a step of the history. Its
+    // only allocation that can fail comes before the bank changes.
+    RunCommand(
+        RefreshAnchor::Reveal,
+        [this] {
+            m_pDoc->Undo();
+            return true;
+        },
+        UndoStep::None);
 }
 
 void CViewCommands::RecoverFromOutOfMemory()
@@ -32,8 +81,7 @@ void CViewCommands::RecoverFromOutOfMemory()
     // The layout may be half built. The document as it was before the
     // command needs less memory than the command took, and it is free again.
     try {
-        ClearLayoutCache();
-        RefreshLayout();
+        RefreshLayout(nullptr);
         InvalidateAllViews(true);
     } catch (const std::bad_alloc&) {
     }
@@ -55,12 +103,15 @@ void CViewCommands::OnEditRedo()
 {
     if (!OnUpdateEditRedo())
         return;
-    // Like Undo, no undo scope: the state it leaves goes back on the undo
-    // list inside Redo itself.
-    m_pDoc->Redo();
-    ClearLayoutCache();
-    RefreshLayout();
-    m_pDoc->SetModifiedFlag(true);
+    // Like Undo, no step of its own: the state it leaves goes back on the
+    // undo list inside Redo itself.
+    RunCommand(
+        RefreshAnchor::Reveal,
+        [this] {
+            m_pDoc->Redo();
+            return true;
+        },
+        UndoStep::None);
 }
 
 bool CViewCommands::OnUpdateEditRedo() const

@@ -1,19 +1,71 @@
 #pragma once
 
+#include "interaction/CommandWindow.h"
 #include "view/OutlineView.h"
 
 #include <array>
 #include <map>
-#include <new>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+class COutlineImport;
 
 // The commands of one outline window without the window: what the menus,
 // the keys and the mouse ask of the view. Nothing here needs a widget, so
-// every command runs and is tested on a view with fixed metrics.
-class CViewCommands : public COutlineView
+// every command runs and is tested on a view with fixed metrics; the window
+// supplies what the commands need of it through ICommandWindow.
+class CViewCommands : public COutlineView, protected ICommandWindow
 {
 public:
     explicit CViewCommands(CVantorelDoc* pDoc);
     ~CViewCommands() override;
+
+    // ---- running a command -------------------------------------------------------
+    // How the window follows a command that changed the document.
+    enum class RefreshAnchor {
+        // Not at all: the command repaints what it changed itself.
+        None,
+        // Laid out afresh, the current item scrolled into view.
+        Reveal,
+        // As Reveal, but the current item first keeps the place in the window
+        // it had where the command noted it (NotePlace) before changing the
+        // outline; without a noted place for it, as Reveal.
+        KeepPlace,
+    };
+    // Whether the command is a step of the undo history, or no step at all:
+    // Undo and Redo walk the history themselves, and a plain click or a copy
+    // changes nothing that is kept.
+    enum class UndoStep { Record, None };
+
+    // A command: runs, and tells whether it changed the document. Refers to
+    // a callable that lives at least as long as the call it is passed to.
+    class CCommandRef
+    {
+    public:
+        template <class F>
+            requires(!std::is_same_v<std::remove_cvref_t<F>, CCommandRef>)
+        CCommandRef(F&& command) // implicit, like a function reference
+            : m_pCommand(const_cast<void*>(static_cast<const void*>(std::addressof(command)))),
+              m_call([](void* p) -> bool { return (*static_cast<std::remove_reference_t<F>*>(p))(); })
+        {
+        }
+        bool operator()() const { return m_call(m_pCommand); }
+
+    private:
+        void* m_pCommand;
+        bool (*m_call)(void*);
+    };
+
+    // Runs one command of this window: opens the undo scope (with
+    // UndoStep::Record), runs the command, and when it reports a change,
+    // refreshes the view as anchor says and marks the document modified. A
+    // command that changed nothing leaves no undo step and the modified flag
+    // as it was. Running out of memory ends only the command: the document
+    // is as it was before it, and the user is told. Run inside another
+    // command on the document, it is a part of that one. Returns whether the
+    // command changed the document.
+    bool RunCommand(RefreshAnchor anchor, CCommandRef command, UndoStep step = UndoStep::Record);
 
     // ---- Edit menu -----------------------------------------------------------
     // While the in-place editor is open, these act on the editor's text.
@@ -32,8 +84,9 @@ public:
     using KeyCommand = void (CViewCommands::*)();
     // Index shift + 2 x ctrl; keyed by virtual-key code (interaction/VirtualKeys.h).
     std::array<std::map<unsigned, KeyCommand>, 4> m_keyMaps;
-    // Runs the bound command as one undo step followed by a refresh. False
-    // for an unbound key, which then has no effect at all.
+    // Runs the bound command as one undo step followed by a refresh, also
+    // when it found nothing to do. False for an unbound key, which then has
+    // no effect at all.
     bool OnKeyDown(unsigned nChar, bool bCtrl, bool bShift);
     // True when the key would reach the view (no editor open) and its
     // command would find something to act on, for the menus that list keys.
@@ -71,6 +124,14 @@ public:
     // Stores the open editor's text into its item as one undo step (nested
     // in the caller's step when one is open).
     void EndEdit() override;
+    // Inserts branches read from text after the current item, as a paste
+    // places one item, as one undo step, and selects the first of them. False
+    // when there is no current item or nothing to insert, or memory ran out.
+    bool PasteImported(const COutlineImport& import);
+
+    // What the system reports it can still give the program, in bytes, or
+    // SIZE_MAX when it reports nothing.
+    static size_t SystemAvailableMemory();
 
     // ---- mouse (client coordinates) ---------------------------------------------
     // What a press at a point meets on the layout as it stands: the item by
@@ -92,41 +153,14 @@ public:
     void OnTimer();
     void DropInList(CPoint ptClient);
     void DropInChart(CPoint ptClient);
-    // nPixels is measured in dc's current font.
-    void SetBoxWidth(int nPixels, IDrawContext& dc);
+    // nPixels is measured in dc's current font. False when the font gives
+    // nothing to measure by, and nothing changed.
+    bool SetBoxWidth(int nPixels, IDrawContext& dc);
 
 protected:
-    // The text operations the in-place editor offers the Edit menu.
-    enum class EditorCommand { Undo, Cut, Copy, Paste };
-    // The window answers these once it has an in-place editor.
-    virtual bool IsEditorOpen() const { return m_nEditKind != 0; }
-    virtual void SendToEditor(EditorCommand) {}
-    // Asks the user for the text to find: true with the confirmed text, false
-    // when cancelled. Without a window there is nobody to ask.
-    virtual bool AskFindText(CString& /*strFind*/) { return false; }
-    // Tells the user that no item holds the text.
-    virtual void ReportNotFound(const CString& /*strFind*/) {}
-
-    // The in-place editor's window: OpenEditor shows one over rectClient for
-    // pItem's title (kind 2) or content (kind 3) and gives it the focus, or
-    // returns false when there is no window to show it in; CloseEditor
-    // destroys it and gives back its text.
-    virtual bool OpenEditor(const CRect& /*rectClient*/, CEntity* /*pItem*/, int /*nKind*/) { return false; }
-    virtual CString CloseEditor() { return {}; }
-
-    // The drag timer (100 ms) and what it polls: the pointer in client
-    // coordinates and the left button, wherever the pointer is.
-    virtual void StartDragTimer() {}
-    virtual void StopDragTimer() {}
-    virtual CPoint GetCursorClientPos() const { return {}; }
-    virtual bool IsLeftButtonDown() const { return false; }
-    virtual void ShowArrowCursor() {}
-
-    // Tells the user why a command did nothing, and waits until it is read.
-    virtual void ShowCommandMessage(const QString& /*strText*/) {}
-    // The memory the system can still give the program, in bytes; the paste
-    // refuses copies that would not fit. SIZE_MAX when it cannot be told.
-    virtual size_t GetAvailableMemory() const;
+    // Notes where pItem stands now, measured as rects, for a command that is
+    // about to change the outline and wants pItem to keep that place.
+    void NotePlace(const CEntity* pItem, const CDrawRect& rects);
 
     // How much memory one more item costs, with its share of the undo
     // history and of the window's layout, and what a paste holds while it
@@ -134,24 +168,17 @@ protected:
     static constexpr size_t kBytesPerItem = 1536;
 
 private:
-    // Runs one command so that running out of memory ends only that command:
-    // its undo scope has already put the document back as it was.
-    template <class Command>
-    void RunGuarded(Command command)
-    {
-        try {
-            command();
-        } catch (const std::bad_alloc&) {
-            RecoverFromOutOfMemory();
-        }
-    }
+    bool RunInScope(RefreshAnchor anchor, CCommandRef command, UndoStep step);
     void RecoverFromOutOfMemory();
-    void CutSelection();
-    void PasteClipboard();
-    void DoubleClick(CPoint point);
+    bool CutSelection();
+    bool PasteClipboard();
+    bool DoubleClick(CPoint point);
     void PressOn(const CPressHit& hit);
+    bool DropInListAt(CPoint ptClient);
+    bool DropInChartAt(CPoint ptClient);
 
     void OpenEditorOn(CEntity* pItem, int nKind);
+    void StoreEditorText();
     // True when pItem is pBranch or lies below it, folded or not.
     static bool IsInBranch(const CEntity* pItem, const CEntity* pBranch);
 
@@ -159,6 +186,8 @@ private:
     // document replaces every item object while the editor stays open.
     NodeId m_nEditItem = kNoNode;
     int m_nEditKind = 0; // 0 none, 2 title, 3 content
+    // The place the running command noted for the refresh that ends it.
+    std::optional<CItemPlace> m_notedPlace;
 
     void InitKeyMaps();
     void SelectOnly(CEntity* pTarget);

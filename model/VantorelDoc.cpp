@@ -199,7 +199,8 @@ CUndoManager::~CUndoManager()
 {
     if (--m_pDoc->m_nCommandDepth != 0)
         return;
-    if (std::uncaught_exceptions() > m_nUncaught) {
+    // The scope's own snapshot puts back exactly what it opened on.
+    if (std::uncaught_exceptions() > m_nUncaught || (m_bUnchanged && !m_pDoc->IsModified())) {
         m_pDoc->RollBackCommand(m_bWasModified, std::move(m_dropped));
         return;
     }

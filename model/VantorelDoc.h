@@ -188,8 +188,14 @@ public:
 
     CVantorelDoc* m_pDoc;
 
+    // The command changed nothing. Unless something run inside it marked the
+    // document modified, the outermost scope then closes as if it had never
+    // opened: no undo step, the modified flag and the history as before.
+    void EndUnchanged() { m_bUnchanged = true; }
+
 private:
     int m_nUncaught;
+    bool m_bUnchanged = false;
     bool m_bWasModified = false;
     std::optional<CBankSnapshot> m_dropped;
 };

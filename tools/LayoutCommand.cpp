@@ -36,6 +36,9 @@ protected:
     void ScrollToPosition(CPoint) override {}
     void InvalidateView(bool) override {}
     std::unique_ptr<IDrawContext> CreateMeasuringContext() override { return m_factory(); }
+    // No editor to close and no pointer to show a cursor for.
+    void EndEdit() override {}
+    void ShowWidthCursor() override {}
 
 private:
     std::function<std::unique_ptr<IDrawContext>()> m_factory;

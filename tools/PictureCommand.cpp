@@ -68,6 +68,9 @@ protected:
     {
         return std::make_unique<CQtDrawContext>(&m_device);
     }
+    // No editor to close and no pointer to show a cursor for.
+    void EndEdit() override {}
+    void ShowWidthCursor() override {}
 
 private:
     QImage m_device{1, 1, QImage::Format_RGB32};

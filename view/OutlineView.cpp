@@ -53,24 +53,38 @@ void COutlineView::RefreshLayout()
     CEntity* pCur = GetCurrentItem();
     if (!pCur)
         return;
-    CRect64 bounds;
     if (m_pCache->m_bOutlineLaidOut && m_pCache->HasRects(pCur)) {
         // Where the current item stood in the layout the command measured;
         // it keeps that place in the window while the layout around it moves.
-        const CDrawRect old = FindItemRect(pCur, {0, 0});
-        // Lays the outline out again if the command moved or sized items.
-        m_pCache->Reopen();
-        bounds = CRect64::From(GetOutlineBounds());
-        const CDrawRect now = FindItemRect(pCur, {0, 0});
-        SetScrollSizes({SaturateInt(bounds.Width()), SaturateInt(bounds.Height())});
-        const CPoint p = GetScrollPosition();
-        ScrollToPosition({SaturateInt(int64_t{p.x} + now.m_rectMarker.left - old.m_rectMarker.left),
-                          SaturateInt(int64_t{p.y} + now.m_rectMarker.top - old.m_rectMarker.top)});
-    } else {
-        bounds = CRect64::From(GetOutlineBounds());
-        SetScrollSizes({SaturateInt(bounds.Width()), SaturateInt(bounds.Height())});
+        const CItemPlace place{pCur->m_nId, FindItemRect(pCur, {0, 0}).m_rectMarker};
+        RefreshLayout(&place);
+        return;
     }
+    const CRect64 bounds = CRect64::From(GetOutlineBounds());
+    SetScrollSizes({SaturateInt(bounds.Width()), SaturateInt(bounds.Height())});
+    RevealAndRepaint(pCur);
+}
 
+void COutlineView::RefreshLayout(const CItemPlace* pPlace)
+{
+    CEntity* pCur = GetCurrentItem();
+    if (!pCur)
+        return;
+    ClearLayoutCache();
+    const CRect64 bounds = CRect64::From(GetOutlineBounds());
+    const bool bKeep = pPlace && pPlace->nItem == pCur->m_nId;
+    const CRect now = bKeep ? FindItemRect(pCur, {0, 0}).m_rectMarker : CRect{};
+    SetScrollSizes({SaturateInt(bounds.Width()), SaturateInt(bounds.Height())});
+    if (bKeep) {
+        const CPoint p = GetScrollPosition();
+        ScrollToPosition({SaturateInt(int64_t{p.x} + now.left - pPlace->rectMarker.left),
+                          SaturateInt(int64_t{p.y} + now.top - pPlace->rectMarker.top)});
+    }
+    RevealAndRepaint(pCur);
+}
+
+void COutlineView::RevealAndRepaint(CEntity* pCur)
+{
     const CPoint p = GetScrollPosition();
     const CRect64 r = CRect64::From(FindItemRect(pCur, {0, 0}).GetBounds());
     const CRect64 v = CRect64::From(GetClientRect()).Offset(p.x, p.y);
@@ -85,12 +99,6 @@ void COutlineView::RefreshLayout()
         q.x += r.right - v.right;
     ScrollToPosition(q.ToPoint());
     InvalidateAllViews(true);
-}
-
-void COutlineView::RefreshAndSetModified()
-{
-    RefreshLayout();
-    m_pDoc->SetModifiedFlag(true);
 }
 
 void COutlineView::ClearLayoutCache()

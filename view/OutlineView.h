@@ -70,15 +70,26 @@ public:
     CEntity* GetCurrentItem() const; // first of GetSelection, or null
     void DeselectAll();
     void RefreshLayout();
-    void RefreshAndSetModified();
+    // Where an item stood on the layout as a command measured it, before the
+    // command changed the outline.
+    struct CItemPlace
+    {
+        NodeId nItem = kNoNode;
+        CRect rectMarker;
+    };
+    // Lays the outline out afresh, sets the scroll sizes, scrolls the current
+    // item into view and repaints every view. When pPlace names the current
+    // item, the item first keeps that place in the window although the
+    // layout around it moved. Without a current item nothing happens.
+    void RefreshLayout(const CItemPlace* pPlace);
     void ClearLayoutCache();
     // True when the last layout found the outline's items so scattered in
     // memory that the window should have the document store them in tree
     // order once the user pauses.
     bool ItemsScattered() const;
     void InvalidateAllViews(bool bErase);
-    // Closes the in-place editor storing its text; the window overrides it.
-    virtual void EndEdit() {}
+    // Closes the in-place editor storing its text: a command of its own.
+    virtual void EndEdit() = 0;
 
     // ---- window events that need no widget ---------------------------------
     void OnInitialUpdate();
@@ -140,9 +151,8 @@ protected:
     // A context on the view's window with no outline font selected yet.
     virtual std::unique_ptr<IDrawContext> CreateMeasuringContext() = 0;
 
-    // Shows the west-east sizing cursor while the box width is dragged; the
-    // window overrides it.
-    virtual void ShowWidthCursor() {}
+    // Shows the west-east sizing cursor while the box width is dragged.
+    virtual void ShowWidthCursor() = 0;
 
     // The changes of a command come through DocumentItemsChanged; the flag
     // marks where a command begins or ends.
@@ -159,6 +169,8 @@ private:
     // How far LayoutAll moves a chart right so that its leftmost pixel is at 0.
     int64_t ChartShift(IDrawContext& dc, CEntity* pTop);
     CDrawRect FindItemRectOn(IDrawContext& dc, CEntity* pItem, CPoint ptOffset);
+    // Scrolls pCur into view and repaints every view.
+    void RevealAndRepaint(CEntity* pCur);
     // Paints an item's subtree (and with bChain its following siblings' too)
     void DocumentItemsChanged(const CItemChanges& changes) override;
     // at o, items before their descendants, connectors after them.

@@ -1,9 +1,4 @@
-#include "../core/TestOutline.h"
-
-#include "interaction/ViewCommands.h"
-#include "interaction/VirtualKeys.h"
-#include "model/VantorelDoc.h"
-#include "view/FixedDrawContext.h"
+#include "CommandHostView.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +8,15 @@
 
 namespace {
 
-// The commands of one window with a window that exists only in memory: fixed
-// metrics, an editor that is open when the test says so, and a find dialog
-// that answers what the test tells it.
-class CTestView : public CViewCommands
+// The commands of one window with a window that exists only in memory, in
+// chart layout: an editor that is open when the test says so, and a find
+// dialog that answers what the test tells it.
+class CTestView : public CCommandHostView
 {
 public:
-    using CViewCommands::CViewCommands;
+    explicit CTestView(CVantorelDoc* pDoc) : CCommandHostView(pDoc, 1) {}
 
-    CPoint GetScrollPosition() const override { return {}; }
-    CRect GetClientRect() const override { return {0, 0, 800, 600}; }
-    void SetScrollSizes(CSize) override {}
-    void ScrollToPosition(CPoint) override {}
     void InvalidateView(bool) override { ++m_nRepaints; }
-    std::unique_ptr<IDrawContext> CreateMeasuringContext() override { return std::make_unique<CFixedDrawContext>(); }
-
     bool IsEditorOpen() const override { return m_bEditorOpen; }
     void SendToEditor(EditorCommand command) override { m_editorCommands.push_back(static_cast<int>(command)); }
     bool AskFindText(CString& strFind) override

@@ -17,9 +17,22 @@
 #include <string_view>
 #include <vector>
 
+// Every state the undo history holds, newest first, as DumpBank gives it;
+// undoes everything to get them.
+inline std::vector<std::string> UndoHistory(CVantorelDoc& doc)
+{
+    std::vector<std::string> states{DumpBank(doc.m_bank)};
+    while (doc.CanUndo()) {
+        doc.Undo();
+        states.push_back(DumpBank(doc.m_bank));
+    }
+    return states;
+}
+
 // The commands of one window on a document, in a window that exists only in
-// memory: fixed metrics, an 800 x 600 client area, no scrolling, and the
-// messages the commands would show kept for the test to read.
+// memory: fixed metrics, an 800 x 600 client area, no scrolling, no in-place
+// editor, a pointer that never moves with the button up, and the messages the
+// commands would show kept for the test to read.
 class CCommandHostView : public CViewCommands
 {
 public:
@@ -35,7 +48,18 @@ public:
     void ScrollToPosition(CPoint) override {}
     void InvalidateView(bool) override {}
     std::unique_ptr<IDrawContext> CreateMeasuringContext() override { return std::make_unique<CFixedDrawContext>(); }
+    void ShowWidthCursor() override {}
+    void ShowArrowCursor() override {}
+    bool IsEditorOpen() const override { return false; }
+    void SendToEditor(EditorCommand) override {}
+    bool OpenEditor(const CRect&, CEntity*, int) override { return false; }
+    CString CloseEditor() override { return {}; }
+    void StartDragTimer() override {}
+    void StopDragTimer() override {}
+    CPoint GetCursorClientPos() const override { return {}; }
+    bool IsLeftButtonDown() const override { return false; }
     void ShowCommandMessage(const QString& strText) override { m_messages.push_back(strText); }
+    void ReportNotFound(const CString& strFind) override { m_notFound.push_back(strFind); }
     // The find dialog confirms this text; an empty one cancels it.
     bool AskFindText(CString& strFind) override
     {
@@ -64,13 +88,13 @@ public:
     }
 
     size_t GetAvailableMemory() const override { return m_nAvailableMemory; }
-    size_t SystemAvailableMemory() const { return CViewCommands::GetAvailableMemory(); }
     using CViewCommands::kBytesPerItem;
 
     CSize m_sizeTotal;
     CString m_strFindAnswer;
     size_t m_nAvailableMemory = SIZE_MAX;
     std::vector<QString> m_messages;
+    std::vector<CString> m_notFound;
 
 private:
     void Press(std::string word)

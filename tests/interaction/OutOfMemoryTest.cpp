@@ -79,15 +79,7 @@ struct Window
     }
 
     // The bank now and after each Undo, down the whole history.
-    std::vector<std::string> History()
-    {
-        std::vector<std::string> states{DumpBank(doc.m_bank)};
-        while (doc.CanUndo()) {
-            doc.Undo();
-            states.push_back(DumpBank(doc.m_bank));
-        }
-        return states;
-    }
+    std::vector<std::string> History() { return UndoHistory(doc); }
 };
 
 struct FailureCase

@@ -8,8 +8,8 @@
 
 // An outline view in a window that exists only in memory: a client area of a
 // chosen size, a scroll position kept inside the scroll range as a scroll
-// window keeps it, counters for repaints and editor closes, and fixed metrics
-// for every measurement.
+// window keeps it, counters for repaints, editor closes and sizing cursors,
+// and fixed metrics for every measurement.
 class CFakeHostView : public COutlineView
 {
 public:
