@@ -29,10 +29,14 @@ echo "seed $seed"
 # VANTOREL_E2E_DISPLAY=N runs on a display of one's own, :N, for long loops
 # on a machine that others' tests share.
 if [ -n "${VANTOREL_E2E_DISPLAY:-}" ]; then
+  # The server of the run before may still be going away: a new one would
+  # fail to start while the test talked to the old one.
+  wait_for 20 test ! -e "/tmp/.X$VANTOREL_E2E_DISPLAY-lock" || true
   Xvfb ":$VANTOREL_E2E_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$VANTOREL_E2E_DISPLAY"
   wait_for 20 xdotool getmouselocation || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
   mkdir -p "$XDG_CONFIG_HOME" "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
   export QT_QPA_PLATFORM=xcb
