@@ -204,8 +204,8 @@ CUndoManager::~CUndoManager()
         m_pDoc->RollBackCommand(m_bWasModified, std::move(m_dropped));
         return;
     }
-    if (m_pDoc->IsModified()) {
     m_pDoc->FlushChanges();
+    if (m_pDoc->IsModified()) {
         m_pDoc->m_listRedo.clear();
         m_pDoc->NotifyChangeCompleted();
     } else if (!m_pDoc->m_listUndo.empty())
