@@ -4,7 +4,9 @@
 
 void CItemChanges::Normalize()
 {
-    std::stable_sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) { return a.nId < b.nId; });
+    // Entries of one id are merged below, so their order does not matter, and
+    // std::sort needs no buffer.
+    std::sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) { return a.nId < b.nId; });
     size_t nOut = 0;
     for (size_t i = 0; i < m_items.size(); ++i) {
         if (nOut > 0 && m_items[nOut - 1].nId == m_items[i].nId)

@@ -37,6 +37,11 @@ public:
         bool operator==(const Item&) const = default;
     };
 
+    // The record is allocated up front, so that writing an item during a
+    // command never allocates: a failed allocation there would turn into
+    // "everything" instead of failing the command that caused it.
+    CItemChanges() { m_items.reserve(2 * kMaxItems); }
+
     bool IsEverything() const { return m_bEverything; }
     bool IsEmpty() const { return !m_bEverything && m_items.empty(); }
     // Sorted by id, one entry an item; empty when IsEverything.
@@ -67,7 +72,8 @@ public:
         try {
             m_items.push_back({nId, nWhat});
         } catch (...) {
-            // Undo writes items where nothing may throw.
+            // Undo writes items where nothing may throw; a copied record has
+            // not reserved its room.
             SetEverything();
         }
     }
@@ -75,7 +81,6 @@ public:
     {
         m_bEverything = true;
         m_items.clear();
-        m_items.shrink_to_fit();
         m_nWhat = 0;
     }
     void Clear()

@@ -37,12 +37,14 @@ void CVantorelDoc::SetModifiedFlag(bool bModified)
 void CVantorelDoc::FlushChanges() noexcept
 {
     CItemChanges& pending = m_bank.GetPendingChanges();
-    if (pending.IsEmpty())
+    if (m_bTelling || pending.IsEmpty())
         return;
-    CItemChanges changes;
-    std::swap(changes, pending);
-    changes.Normalize();
-    NotifyObservers([&changes](CDocumentObserver& observer) { observer.DocumentItemsChanged(changes); });
+    std::swap(m_telling, pending);
+    m_telling.Normalize();
+    m_bTelling = true;
+    NotifyObservers([this](CDocumentObserver& observer) { observer.DocumentItemsChanged(m_telling); });
+    m_bTelling = false;
+    m_telling.Clear();
 }
 
 void CVantorelDoc::NotifyChangeCompleted()

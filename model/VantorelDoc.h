@@ -166,6 +166,11 @@ private:
     }
 
     bool m_bModified = false;
+    // The record observers are being told about. It trades places with the
+    // bank's pending one, so both keep their reserved room and telling never
+    // allocates; while it is told, changes wait in the bank's record.
+    CItemChanges m_telling;
+    bool m_bTelling = false;
     // How many undo scopes on this document are open.
     int m_nCommandDepth = 0;
     std::vector<CDocumentObserver*> m_observers;
