@@ -70,7 +70,8 @@ void COutlineView::RefreshLayout(const CItemPlace* pPlace)
     CEntity* pCur = GetCurrentItem();
     if (!pCur)
         return;
-    ClearLayoutCache();
+    // Lays the outline out again if the command moved or sized items.
+    m_pCache->Reopen();
     const CRect64 bounds = CRect64::From(GetOutlineBounds());
     const bool bKeep = pPlace && pPlace->nItem == pCur->m_nId;
     const CRect now = bKeep ? FindItemRect(pCur, {0, 0}).m_rectMarker : CRect{};

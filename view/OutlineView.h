@@ -159,6 +159,7 @@ protected:
     void DocumentModifiedFlagWritten() override;
     void DocumentNeedsRepaint(bool bErase) override { InvalidateView(bErase); }
     void DocumentItemsMoved() override { ClearLayoutCache(); }
+    void DocumentItemsChanged(const CItemChanges& changes) override;
 
     CVantorelDoc* m_pDoc;
 
@@ -172,7 +173,6 @@ private:
     // Scrolls pCur into view and repaints every view.
     void RevealAndRepaint(CEntity* pCur);
     // Paints an item's subtree (and with bChain its following siblings' too)
-    void DocumentItemsChanged(const CItemChanges& changes) override;
     // at o, items before their descendants, connectors after them.
     void PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool bChain, LayoutStyle style);
     void PaintItem(IDrawContext& dc, LayoutStyle style, CEntity* pItem, const CItemRects& rects, CPoint64 o);
