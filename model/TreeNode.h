@@ -61,6 +61,10 @@ protected:
     template <class T>
     void WriteField(CItemField<T>& field, T value, unsigned nWhat)
     {
+        // A write of the value already there changes nothing: noting it would
+        // make every snapshot copy what a deselect-all merely touched.
+        if (field.m_value == value)
+            return;
         field.m_value = std::move(value);
         NoteWrite(nWhat);
     }

@@ -114,8 +114,8 @@ TEST(ChangeTracking, ObserversLearnWhichItemsChangedAndHow)
              pRef->InsertAfter(f.Item(6));
              pRef->SetTarget(5);
          },
-         {{6, C::Links},
-          {7, C::Created | C::Target | C::Selected | C::Expanded | C::Content | C::Links}}},
+         // Items 5 and 6 are folded alike, so the copy's folding is not written.
+         {{6, C::Links}, {7, C::Created | C::Target | C::Selected | C::Content | C::Links}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,7 +193,7 @@ TEST(ChangeTracking, TooManyItemsAreToldAsEverything)
     for (size_t nWritten : {CItemChanges::kMaxItems, CItemChanges::kMaxItems + 1}) {
         f.Command([&] {
             for (size_t i = 1; i <= nWritten; ++i)
-                f.Item(static_cast<NodeId>(i))->SetContent("c");
+                f.Item(static_cast<NodeId>(i))->SetContent(nWritten == CItemChanges::kMaxItems ? "c" : "d");
         });
         ASSERT_EQ(f.view.told.size(), 1u);
         const CItemChanges& told = f.view.told[0];
@@ -212,7 +212,9 @@ TEST(ChangeTracking, SnapshotCopiesOnlyTheBlocksACommandWrote)
     Fixture f(5000);
     f.Command([] {});
     f.Command([&] {
-        f.Item(1)->SetSelected(0);
+        // As a window moves the selection: every item deselected, one selected.
+        for (NodeId id = 1; id <= 5000; ++id)
+            f.Item(id)->SetSelected(0);
         f.Item(4000)->SetSelected(1);
     });
     f.Command([] {});
