@@ -1,6 +1,9 @@
 #include "model/CString.h"
 
+#include "model/TextPool.h"
+
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,12 +13,20 @@
 
 CString::Rep* CString::Allocate(size_t nLength)
 {
-    void* p = std::malloc(offsetof(Rep, data) + nLength + 1);
+    // The length has 31 bits; a text that long is more than memory holds.
+    if (nLength > INT32_MAX)
+        throw std::bad_alloc();
+    const size_t nBytes = offsetof(Rep, data) + nLength + 1;
+    void* p = CTextPool::Allocate((nBytes + 7) & ~size_t{7});
+    const bool bPooled = p != nullptr;
+    if (!p)
+        p = std::malloc(nBytes);
     if (!p)
         throw std::bad_alloc();
     Rep* pRep = static_cast<Rep*>(p);
     pRep->nRefs = 1;
-    pRep->nLength = nLength;
+    pRep->nLength = static_cast<uint32_t>(nLength);
+    pRep->bPooled = bPooled ? 1 : 0;
     pRep->data[nLength] = '\0';
     return pRep;
 }
@@ -48,8 +59,12 @@ CString::~CString()
 
 void CString::Release() noexcept
 {
-    if (m_pRep && --m_pRep->nRefs == 0)
-        std::free(m_pRep);
+    if (m_pRep && --m_pRep->nRefs == 0) {
+        if (m_pRep->bPooled)
+            CTextPool::Release(m_pRep);
+        else
+            std::free(m_pRep);
+    }
     m_pRep = nullptr;
 }
 

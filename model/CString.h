@@ -48,10 +48,13 @@ public:
     friend bool operator==(const CString& a, const char* b) noexcept { return a.View() == std::string_view(b); }
 
 private:
+    // Eight bytes before the text: most texts of an outline are short, and
+    // a longer header would put many of them in a larger heap block.
     struct Rep
     {
         uint32_t nRefs;
-        size_t nLength;
+        uint32_t nLength : 31;
+        uint32_t bPooled : 1; // cut from a CTextPool slab
         char data[1];
     };
     static Rep* Allocate(size_t nLength);

@@ -72,6 +72,10 @@ void CTreeNodeRootWithBank::Register(CEntity* pItem)
         return;
     pItem->m_nSerial = m_nNextSerial++;
     size_t nSlot = static_cast<size_t>(pItem->m_nId) - 1;
+    // A new item takes the next id: one more slot, at the amortised cost of
+    // a push, rather than a resize call's at every item of a file.
+    if (nSlot == m_index.size())
+        m_index.push_back(pItem);
     if (nSlot >= m_index.size())
         m_index.resize(nSlot + 1, nullptr);
     m_index[nSlot] = pItem;

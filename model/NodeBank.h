@@ -2,6 +2,7 @@
 
 #include "model/Entity.h"
 #include "model/ItemChanges.h"
+#include "model/LargePages.h"
 #include "model/Prefetch.h"
 
 #include <cstddef>
@@ -13,15 +14,26 @@
 // Owns the items of one kind by value. New items go to the back, so the
 // newest stand last (until StoreInTreeOrder reorders them). Items live in
 // large blocks, so that every item keeps its address while it is stored and
-// items stored one after the other lie one after the other in memory.
+// items stored one after the other lie one after the other in memory. The
+// blocks are cut from slabs taken from the system, growing to 2 MB of huge
+// pages once the map is large, so that filling a large bank costs a page
+// fault per 2 MB rather than per 4 KB.
 template <class T>
 class CItemMap
 {
     static constexpr size_t kBlockItems = 1024;
-    struct Block
+    static constexpr size_t kBlockBytes = kBlockItems * sizeof(T); // whole pages
+    static_assert(kBlockBytes % 4096 == 0 && kBlockBytes <= LargePages::kHugeBytes);
+    // A map's first slabs hold 1, 2, 4, 8 and 16 blocks in small pages, so a
+    // small bank takes what it uses; the later ones are huge.
+    static constexpr size_t kSmallSlabs = 5;
+
+    struct Slab
     {
-        alignas(T) std::byte raw[kBlockItems * sizeof(T)];
-        T* At(size_t i) { return std::launder(reinterpret_cast<T*>(raw + i * sizeof(T))); }
+        std::byte* pBytes;
+        size_t nBytes;
+        size_t nFirstBlock;
+        size_t nBlocks; // room for
     };
 
     template <class Map, class Item>
@@ -54,8 +66,12 @@ public:
             Append(item);
     }
     CItemMap(CItemMap&& other) noexcept
-        : m_blocks(std::move(other.m_blocks)), m_nSize(std::exchange(other.m_nSize, 0))
+        : m_blocks(std::move(other.m_blocks))
+        , m_slabs(std::move(other.m_slabs))
+        , m_nSize(std::exchange(other.m_nSize, 0))
     {
+        other.m_blocks.clear();
+        other.m_slabs.clear();
     }
     CItemMap& operator=(const CItemMap& other)
     {
@@ -70,14 +86,17 @@ public:
         if (this != &other) {
             clear();
             m_blocks = std::move(other.m_blocks);
+            m_slabs = std::move(other.m_slabs);
             m_nSize = std::exchange(other.m_nSize, 0);
+            other.m_blocks.clear();
+            other.m_slabs.clear();
         }
         return *this;
     }
     ~CItemMap() { clear(); }
 
-    T& operator[](size_t i) { return *m_blocks[i / kBlockItems]->At(i % kBlockItems); }
-    const T& operator[](size_t i) const { return *m_blocks[i / kBlockItems]->At(i % kBlockItems); }
+    T& operator[](size_t i) { return *At(m_blocks[i / kBlockItems], i % kBlockItems); }
+    const T& operator[](size_t i) const { return *At(m_blocks[i / kBlockItems], i % kBlockItems); }
     iterator begin() { return {this, 0}; }
     iterator end() { return {this, m_nSize}; }
     const_iterator begin() const { return {this, 0}; }
@@ -89,14 +108,19 @@ public:
     void pop_back()
     {
         back().~T();
-        if (--m_nSize % kBlockItems == 0)
+        if (--m_nSize % kBlockItems == 0) {
             m_blocks.pop_back();
+            if (m_blocks.size() == m_slabs.back().nFirstBlock) {
+                LargePages::Unmap(m_slabs.back().pBytes, m_slabs.back().nBytes);
+                m_slabs.pop_back();
+            }
+        }
     }
     T& Append(T item)
     {
         if (m_nSize == m_blocks.size() * kBlockItems)
-            m_blocks.push_back(std::unique_ptr<Block>(new Block)); // left uninitialised
-        T* pItem = ::new (static_cast<void*>(m_blocks.back()->raw + (m_nSize % kBlockItems) * sizeof(T)))
+            AddBlock(); // left as the system gives it
+        T* pItem = ::new (static_cast<void*>(m_blocks.back() + (m_nSize % kBlockItems) * sizeof(T)))
             T(std::move(item));
         ++m_nSize;
         return *pItem;
@@ -105,11 +129,40 @@ public:
     {
         while (m_nSize > 0)
             pop_back();
+        for (const Slab& slab : m_slabs)
+            LargePages::Unmap(slab.pBytes, slab.nBytes);
+        m_slabs.clear();
         m_blocks.clear();
     }
 
 private:
-    std::vector<std::unique_ptr<Block>> m_blocks;
+    static T* At(std::byte* pBlock, size_t i) { return std::launder(reinterpret_cast<T*>(pBlock + i * sizeof(T))); }
+
+    void AddBlock()
+    {
+        // Room first, so that nothing throws once the slab is taken.
+        if (m_blocks.size() == m_blocks.capacity())
+            m_blocks.reserve(2 * m_blocks.size() + 1);
+        if (m_slabs.empty() || m_blocks.size() == m_slabs.back().nFirstBlock + m_slabs.back().nBlocks) {
+            if (m_slabs.size() == m_slabs.capacity())
+                m_slabs.reserve(2 * m_slabs.size() + 1);
+            Slab slab{nullptr, LargePages::kHugeBytes, m_blocks.size(), LargePages::kHugeBytes / kBlockBytes};
+            if (m_slabs.size() < kSmallSlabs) {
+                slab.nBlocks = size_t{1} << m_slabs.size();
+                slab.nBytes = slab.nBlocks * kBlockBytes;
+                slab.pBytes = static_cast<std::byte*>(LargePages::Map(slab.nBytes, 4096, LargePages::PageSize::Normal));
+            } else {
+                slab.pBytes = static_cast<std::byte*>(
+                    LargePages::Map(slab.nBytes, LargePages::kHugeBytes, LargePages::PageSize::Huge));
+            }
+            m_slabs.push_back(slab);
+        }
+        const Slab& slab = m_slabs.back();
+        m_blocks.push_back(slab.pBytes + (m_blocks.size() - slab.nFirstBlock) * kBlockBytes);
+    }
+
+    std::vector<std::byte*> m_blocks;
+    std::vector<Slab> m_slabs; // in the order of the blocks they hold
     size_t m_nSize = 0;
 };
 

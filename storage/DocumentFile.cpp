@@ -1,6 +1,7 @@
 #include "storage/DocumentFile.h"
 
 #include "model/BankSnapshot.h"
+#include "model/TextPool.h"
 #include "model/VantorelDoc.h"
 #include "storage/Archive.h"
 #include "storage/FileException.h"
@@ -233,6 +234,8 @@ void LoadDocument(CVantorelDoc& doc, CArchive& ar, int nVersion)
     CTreeNodeRootWithBank& bank = doc.m_bank;
     CIdTable table(bank);
     CItemRecord record;
+    // A file's texts are read once and mostly kept as they are.
+    CTextPool texts;
     while (ReadItemRecord(ar, bank, nVersion, record) && record.nFileId != kNoNode) {
         table.Insert(record.nFileId, record.pItem);
         LinkLoadedItem(bank, table, record);
