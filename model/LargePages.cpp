@@ -34,4 +34,10 @@ void Unmap(void* p, size_t nBytes) noexcept
         ::munmap(p, nBytes);
 }
 
+void Release(void* p, size_t nBytes) noexcept
+{
+    if (p && nBytes > 0)
+        ::madvise(p, nBytes, MADV_DONTNEED);
+}
+
 } // namespace LargePages

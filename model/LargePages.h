@@ -20,5 +20,8 @@ enum class PageSize { Normal, Huge };
 // std::bad_alloc when the system has none.
 void* Map(size_t nBytes, size_t nAlign, PageSize size);
 void Unmap(void* p, size_t nBytes) noexcept;
+// Gives the pages of [p, p + nBytes) back (p and nBytes multiples of 4 KB);
+// they read as zeros when touched again.
+void Release(void* p, size_t nBytes) noexcept;
 
 } // namespace LargePages

@@ -135,6 +135,22 @@ public:
         m_blocks.clear();
     }
 
+    // Gives back the pages of the last slab that no item uses yet, for a map
+    // that is done growing for now: a huge page is taken whole when first
+    // touched, so the slab would otherwise keep up to 2 MB unused. Items
+    // appended later take those pages again.
+    void ReleaseSpareRoom() noexcept
+    {
+        if (m_slabs.empty())
+            return;
+        const Slab& slab = m_slabs.back();
+        const size_t nFirst = slab.nFirstBlock * kBlockItems;
+        const size_t nUsed = m_nSize > nFirst ? (m_nSize - nFirst) * sizeof(T) : 0;
+        const size_t nKeep = (nUsed + 4095) & ~size_t{4095};
+        if (nKeep < slab.nBytes)
+            LargePages::Release(slab.pBytes + nKeep, slab.nBytes - nKeep);
+    }
+
 private:
     static T* At(std::byte* pBlock, size_t i) { return std::launder(reinterpret_cast<T*>(pBlock + i * sizeof(T))); }
 

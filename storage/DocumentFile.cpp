@@ -247,6 +247,9 @@ void LoadDocument(CVantorelDoc& doc, CArchive& ar, int nVersion)
 
     GiveFirstItemIfEmpty(doc);
     doc.GetFirstItem()->SetSelected(1);
+    // The outline grows again only as the user adds items.
+    bank.m_mapInstances.ReleaseSpareRoom();
+    bank.m_mapReferences.ReleaseSpareRoom();
 
     if (nVersion >= 1)
         ar >> doc.m_nLayoutOption >> doc.m_nNumberingOption;

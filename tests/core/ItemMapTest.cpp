@@ -55,7 +55,7 @@ TEST(ItemMap, ItemsKeepTheirAddressesAndValuesAcrossEverySlab)
     EXPECT_TRUE(map.empty());
 }
 
-TEST(ItemMap, DroppingTheNewestAtEachSlabsEdgeLetsItGrowAgain)
+TEST(ItemMap, DroppingTheNewestAtEachSlabsEdgeAndGivingPagesBackLetsItGrowAgain)
 {
     for (size_t nEnd : kSlabEnds) {
         for (size_t nKeep : {nEnd - 1, nEnd, nEnd + 1}) {
@@ -64,6 +64,8 @@ TEST(ItemMap, DroppingTheNewestAtEachSlabsEdgeLetsItGrowAgain)
             while (map.size() > nKeep)
                 map.pop_back();
             ASSERT_EQ(CCounted::s_nLive, static_cast<int64_t>(nKeep));
+            // Growing again takes back the pages given back.
+            map.ReleaseSpareRoom();
             Fill(map, nEnd + 2 * kBlock);
             for (size_t i = nKeep - 2; i < map.size(); ++i)
                 ASSERT_EQ(map[i].nValue, ValueOf(i)) << "kept " << nKeep << ", item " << i;
