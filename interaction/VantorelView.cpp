@@ -1,6 +1,7 @@
 #include "interaction/VantorelView.h"
 
 #include "interaction/EntityEdit.h"
+#include "interaction/StorageTidy.h"
 #include "platform/QtDrawContext.h"
 
 #include "interaction/VirtualKeys.h"
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
-#include <QThread>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -25,6 +25,8 @@ CVantorelView::CVantorelView(CVantorelDoc* pDoc, QWidget* pParent) : QAbstractSc
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     qApp->installEventFilter(this);
+    if (pDoc)
+        m_pTidy = CStorageTidy::For(pDoc);
 }
 
 CVantorelView::~CVantorelView()
@@ -95,23 +97,8 @@ void CVantorelView::paintEvent(QPaintEvent* pEvent)
     const CRect clip{r.left() + pos.x, r.top() + pos.y, r.left() + r.width() + pos.x, r.top() + r.height() + pos.y};
     CQtDrawContext dc(painter, CQtDrawContext::Surface::Screen, pos, clip);
     OnDraw(dc, (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0);
-    // Restarted by every paint, so it fires once the user pauses.
-    if (ItemsScattered())
-        m_timerTidy.start(kTidyDelayMs, this);
-}
-
-void CVantorelView::TidyItemStorage()
-{
-    m_timerTidy.stop();
-    // Commands hold item pointers: a drag or an open editor is one under
-    // way, and one may wait in a dialog's or menu's own event loop.
-    if (IsEditorOpen() || m_nDragMode != 0 || QGuiApplication::mouseButtons() != Qt::NoButton
-        || QThread::currentThread()->loopLevel() > 1) {
-        m_timerTidy.start(kTidyDelayMs, this);
-        return;
-    }
-    if (m_pDoc)
-        m_pDoc->StoreItemsInTreeOrder();
+    if (m_pTidy)
+        m_pTidy->Painted(ItemsScattered());
 }
 
 void CVantorelView::resizeEvent(QResizeEvent* pEvent)

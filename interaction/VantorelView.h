@@ -9,6 +9,7 @@
 #include <optional>
 
 class CEntityEdit;
+class CStorageTidy;
 class QPrinter;
 
 // The outline window: a scroll area whose viewport shows one outline view of
@@ -87,13 +88,6 @@ private:
     // focus moved: the focus loss ends the edit and lays the outline out
     // anew, and the click means what the user saw.
     bool FilterPressWhileEditing(QMouseEvent* pEvent);
-    // Has the document store its items in tree order, when no command is
-    // under way; else tries again later.
-    void TidyItemStorage();
-
-    // How long the user must pause before a scattered outline is tidied:
-    // it takes a moment on a large one.
-    static constexpr int kTidyDelayMs = 1500;
 
     CSize m_sizeTotal;
     std::unique_ptr<CEntityEdit> m_pEdit;
@@ -102,5 +96,6 @@ private:
     // press's time stamp.
     std::optional<CPressHit> m_pendingPress;
     quint64 m_nPendingPressTime = 0;
-    QBasicTimer m_timerTidy;
+    // The document's, shared with its other windows; null without one.
+    std::shared_ptr<CStorageTidy> m_pTidy;
 };

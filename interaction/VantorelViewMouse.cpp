@@ -68,10 +68,6 @@ void CVantorelView::timerEvent(QTimerEvent* pEvent)
         OnTimer();
         return;
     }
-    if (pEvent->timerId() == m_timerTidy.timerId()) {
-        TidyItemStorage();
-        return;
-    }
     QAbstractScrollArea::timerEvent(pEvent);
 }
 

@@ -173,27 +173,43 @@ CEntityReference& CTreeNodeRootWithBank::AdoptReference(CEntityReference item)
     return stored;
 }
 
-bool CTreeNodeRootWithBank::StoreInTreeOrder()
+CTreeNodeRootWithBank::StoreOrder CTreeNodeRootWithBank::StoreInTreeOrder()
 {
     const size_t nItems = m_index.size();
     std::vector<NodeId> order;
     order.reserve(nItems);
     std::vector<bool> placed(nItems + 1, false);
+    // Once tidied, an outline mostly stays in order: then nothing moves, so
+    // that the pointers held and the caches built on them stay good. Each
+    // item met is checked against the next place of its kind's map.
+    size_t nInstance = 0;
+    size_t nReference = 0;
+    bool bInOrder = true;
+    auto standsInOrder = [&](const CEntity* pItem) {
+        if (pItem->IsInstance())
+            return nInstance < m_mapInstances.size() && pItem == &m_mapInstances[nInstance++];
+        return nReference < m_mapReferences.size() && pItem == &m_mapReferences[nReference++];
+    };
     if (CEntity* pFirst = LookupEntity(m_nFirstChild)) {
         CPreOrderWalk walk(pFirst, nullptr, CPreOrderWalk::Scope::Whole);
         while (CEntity* pItem = walk.Next()) {
             // Met twice: the links make a cycle or a shared branch.
             const size_t nId = static_cast<size_t>(pItem->m_nId);
             if (placed[nId])
-                return false;
+                return StoreOrder::NoTree;
             placed[nId] = true;
             order.push_back(pItem->m_nId);
+            bInOrder = bInOrder && standsInOrder(pItem);
         }
     }
     for (size_t nId = 1; nId <= nItems; ++nId) {
-        if (!placed[nId] && m_index[nId - 1])
+        if (!placed[nId] && m_index[nId - 1]) {
             order.push_back(static_cast<NodeId>(nId));
+            bInOrder = bInOrder && standsInOrder(m_index[nId - 1]);
+        }
     }
+    if (bInOrder && nInstance == m_mapInstances.size() && nReference == m_mapReferences.size())
+        return StoreOrder::InOrder;
 
     CItemMap<CEntityInstance> instances;
     CItemMap<CEntityReference> references;
@@ -208,5 +224,5 @@ bool CTreeNodeRootWithBank::StoreInTreeOrder()
     m_mapReferences = std::move(references);
     RebuildIndex();
     ++m_nStorageGen;
-    return true;
+    return StoreOrder::Moved;
 }

@@ -232,13 +232,18 @@ public:
     // the bank inconsistent (an older item stood behind a newer one); only
     // ResetContents mends it then.
     bool DropNewestItems(int nNextId);
+    enum class StoreOrder {
+        Moved,   // the items moved: every item pointer died
+        InOrder, // they already stood so: nothing moved, the pointers live
+        NoTree,  // the links form no tree: nothing moved
+    };
     // Moves the items in memory into the order of the tree: the linked ones
     // in pre-order, then the unlinked ones by id. Walks over an outline whose
     // items were made all over it then read memory front to back instead of
-    // waiting on it at every item. Ids and contents stay; every item pointer
-    // dies, as after an Undo. False, and nothing moved, when the links don't
-    // form a tree.
-    bool StoreInTreeOrder();
+    // waiting on it at every item. Ids and contents stay; when anything
+    // moves, every item pointer dies, as after an Undo, and the storage
+    // generation changes.
+    StoreOrder StoreInTreeOrder();
     // Changes whenever an item may have moved or gone from memory
     // (StoreInTreeOrder, ResetContents, DropNewestItems, assignment), so
     // that a cache of item pointers knows when they died.

@@ -158,10 +158,18 @@ void CVantorelDoc::UpdateAllViews(bool bErase)
 
 bool CVantorelDoc::StoreItemsInTreeOrder()
 {
-    if (IsCommandRunning() || !m_bank.StoreInTreeOrder())
+    if (!MayMoveItems())
         return false;
-    NotifyObservers([](CDocumentObserver& observer) { observer.DocumentItemsMoved(); });
-    return true;
+    switch (m_bank.StoreInTreeOrder()) {
+    case CTreeNodeRootWithBank::StoreOrder::Moved:
+        NotifyObservers([](CDocumentObserver& observer) { observer.DocumentItemsMoved(); });
+        return true;
+    case CTreeNodeRootWithBank::StoreOrder::InOrder:
+        return true;
+    case CTreeNodeRootWithBank::StoreOrder::NoTree:
+        break;
+    }
+    return false;
 }
 
 void CVantorelDoc::ReplaceContents(const CVantorelDoc& other)

@@ -114,9 +114,19 @@ public:
     void Redo();
     bool CanRedo() const { return !m_listRedo.empty(); }
 
+    // Whether the items may move in memory now. A move kills every item
+    // pointer, so it may happen only when no item pointer survives a return
+    // to the event loop. The one holder that does is a command under way: it
+    // keeps its pointers on the stack while a dialog or message box it opened
+    // runs an event loop of its own. Everything else that outlasts an event
+    // keeps ids or document coordinates (the in-place editor, a drag, a
+    // pending press, the clipboard), or is a cache that drops its pointers
+    // when told DocumentItemsMoved (the layouts).
+    bool MayMoveItems() const { return !IsCommandRunning(); }
     // Moves the items in memory into the order of the tree (see the bank's
-    // StoreInTreeOrder) and tells every view. Refused, with false, while a
-    // command runs: it holds item pointers.
+    // StoreInTreeOrder) and, when any moved, tells every view. True when they
+    // stand in tree order now; false, and nothing moved, when they may not
+    // move (MayMoveItems) or the links make no tree.
     bool StoreItemsInTreeOrder();
     // Takes the outline and the saved options of another document (its file
     // was read again): the undo history goes, and every view starts afresh.

@@ -157,6 +157,32 @@ struct ChangeObserver : CountingObserver
     void DocumentChangeCompleted() override { ++nCompleted; }
 };
 
+// Views hear of a tidy only when items moved: one of an outline already in
+// tree order keeps every pointer they hold and every layout they built.
+TEST(Document, TidyingAnOutlineInTreeOrderTellsNoView)
+{
+    CVantorelDoc doc;
+    BuildOutline(doc.m_bank, "A\n B\nC\n D\n");
+    CountingObserver view;
+    doc.AddObserver(&view);
+    CEntity* pA = doc.GetFirstItem();
+    EXPECT_TRUE(doc.StoreItemsInTreeOrder());
+    EXPECT_EQ(view.nMoves, 0);
+    EXPECT_EQ(doc.GetFirstItem(), pA);
+
+    Command(doc, [&] {
+        CEntity* pC = FindItem(doc.m_bank, "C");
+        pC->Unlink();
+        pC->InsertBefore(pA);
+    });
+    EXPECT_TRUE(doc.StoreItemsInTreeOrder());
+    EXPECT_EQ(view.nMoves, 1);
+    EXPECT_TRUE(doc.StoreItemsInTreeOrder());
+    EXPECT_EQ(view.nMoves, 1) << "tidied once for all";
+    EXPECT_EQ(DumpOutline(doc.m_bank), "C\n D\nA\n B\n");
+    doc.RemoveObserver(&view);
+}
+
 // A command on one document says nothing about another: that one may be
 // tidied, its own changes are finished when they are made, and a command
 // that changes both keeps a step, and a rollback, in each.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TEST(NodeBank, NewBankResolvesOnlyItself)
@@ -226,8 +228,87 @@ TEST(NodeBank, StoreInTreeOrderRefusesLinksThatMakeNoTree)
     pB->SetNext(pA->m_nId); // round again from B to A
     const std::string before = DumpBank(bank);
     const uint64_t nGen = bank.GetStorageGeneration();
-    EXPECT_FALSE(bank.StoreInTreeOrder());
+    EXPECT_EQ(bank.StoreInTreeOrder(), CTreeNodeRootWithBank::StoreOrder::NoTree);
     EXPECT_EQ(DumpBank(bank), before);
     EXPECT_EQ(bank.LookupEntity(pA->m_nId), pA) << "nothing moved";
     EXPECT_EQ(bank.GetStorageGeneration(), nGen);
+}
+
+// A tidy finds out before it moves anything whether the items already stand
+// in tree order, each kind in its own map; then every item keeps its address
+// and the storage generation stays, so pointers and caches built on them stay
+// good. Once it moved them, a second tidy finds them in order.
+TEST(NodeBank, StoreInTreeOrderMovesNothingWhenTheItemsStandInOrder)
+{
+    using StoreOrder = CTreeNodeRootWithBank::StoreOrder;
+    using Change = std::function<void(CTreeNodeRootWithBank&)>;
+    // Ids follow the lines of the spec.
+    auto moveBefore = [](NodeId nItem, NodeId nAnchor) -> Change {
+        return [nItem, nAnchor](CTreeNodeRootWithBank& bank) {
+            CEntity* pItem = bank.LookupEntity(nItem);
+            pItem->Unlink();
+            pItem->InsertBefore(bank.LookupEntity(nAnchor));
+        };
+    };
+    struct Case
+    {
+        const char* pszName;
+        const char* pszSpec;
+        Change change;
+        StoreOrder first;
+    };
+    const Case cases[] = {
+        {"empty", "", nullptr, StoreOrder::InOrder},
+        {"made in tree order", "A\n B\n  C\n D -\n  E\nF\n", nullptr, StoreOrder::InOrder},
+        {"reference copies in tree order", "A\n B\n@A\n @B\nE\n @E\n", nullptr, StoreOrder::InOrder},
+        {"unlinked items after the linked ones", "A\n B\n",
+         [](CTreeNodeRootWithBank& bank) {
+             bank.NewInstance();
+             bank.NewReference(bank.LookupEntity(1));
+         },
+         StoreOrder::InOrder},
+        {"a branch moved up", "A\n B\nC\n D\n", moveBefore(3, 1), StoreOrder::Moved},
+        {"the newest item first in the tree", "A\n B\nC\n",
+         [](CTreeNodeRootWithBank& bank) { bank.NewInstance()->InsertBefore(bank.LookupEntity(1)); },
+         StoreOrder::Moved},
+        {"reference copies out of order, instances in order", "A\nB\n@A\n@B\n", moveBefore(4, 3),
+         StoreOrder::Moved},
+        {"an unlinked item stored before the tree", "",
+         [](CTreeNodeRootWithBank& bank) {
+             bank.NewInstance();
+             bank.NewInstance()->LinkAsFirstChild(&bank);
+         },
+         StoreOrder::Moved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CTreeNodeRootWithBank bank;
+        BuildOutline(bank, c.pszSpec);
+        if (c.change)
+            c.change(bank);
+        const std::string before = DumpBank(bank);
+        auto addresses = [&bank] {
+            std::vector<const void*> list;
+            for (NodeId id = 1; id < bank.m_nNextId; ++id)
+                list.push_back(bank.LookupEntity(id));
+            return list;
+        };
+        const std::vector<const void*> was = addresses();
+        const uint64_t nGen = bank.GetStorageGeneration();
+
+        ASSERT_EQ(bank.StoreInTreeOrder(), c.first);
+        EXPECT_EQ(DumpBank(bank), before);
+        EXPECT_EQ(CheckBankInvariants(bank), "");
+        if (c.first == StoreOrder::InOrder) {
+            EXPECT_EQ(bank.GetStorageGeneration(), nGen);
+            EXPECT_EQ(addresses(), was);
+            continue;
+        }
+        EXPECT_NE(bank.GetStorageGeneration(), nGen);
+        const std::vector<const void*> moved = addresses();
+        const uint64_t nMovedGen = bank.GetStorageGeneration();
+        EXPECT_EQ(bank.StoreInTreeOrder(), StoreOrder::InOrder) << "tidied once for all";
+        EXPECT_EQ(bank.GetStorageGeneration(), nMovedGen);
+        EXPECT_EQ(addresses(), moved);
+    }
 }

@@ -4,6 +4,7 @@
 #include "interaction/VantorelView.h"
 #include "platform/QtDrawContext.h"
 #include "model/VantorelDoc.h"
+#include "ScatteredOutline.h"
 #include "TestOutline.h"
 
 #include <QImage>
@@ -11,8 +12,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
-
-#include <random>
 
 namespace {
 
@@ -227,21 +226,8 @@ void ViewWindowTest::printedPageFitsAtAnyZoom()
 
 void ViewWindowTest::scatteredItemsAreTidiedOnceThePause()
 {
-    // Each item made under or after a random earlier one: in memory the
-    // items stand in an order unrelated to the visible one.
     CVantorelDoc doc;
-    std::mt19937 rng(3);
-    std::vector<CEntity*> made;
-    for (int i = 0; i < 70000; ++i) {
-        CEntity* pItem = doc.m_bank.NewInstance();
-        if (made.empty())
-            pItem->LinkAsFirstChild(&doc.m_bank);
-        else if (rng() % 2)
-            pItem->LinkAsFirstChild(made[rng() % made.size()]);
-        else
-            pItem->InsertAfter(made[rng() % made.size()]);
-        made.push_back(pItem);
-    }
+    BuildScatteredOutline(doc);
     const std::string before = DumpBank(doc.m_bank);
     // The bank numbers its items in the order it stores them.
     auto inTreeOrder = [&doc] {
