@@ -220,6 +220,9 @@ public:
     // file reader): formats no default texts.
     CEntityInstance* NewBlankInstance();
     CEntityReference* NewReference(CEntity* pTarget);
+    // Room in the index for nItems more items, for a reader that knows about
+    // how many it will make: the index then grows without copying itself.
+    void ReserveItems(size_t nItems) { m_index.reserve(m_index.size() + nItems); }
 
     size_t GetItemCount() const { return m_index.size(); }
     // Every item's m_nSerial is below this.

@@ -112,6 +112,12 @@ void CArchive::EnsureRead(void* pBuffer, size_t nCount)
         throw CArchiveException(CArchiveException::endOfFile);
 }
 
+uint64_t CArchive::GetBytesLeft() const
+{
+    const qint64 nInDevice = m_pDevice ? m_pDevice->bytesAvailable() : 0;
+    return WindowSize() + static_cast<uint64_t>(std::max<qint64>(nInDevice, 0));
+}
+
 bool CArchive::IsAtEnd()
 {
     if (!IsLoading())

@@ -83,6 +83,10 @@ public:
     // True when a loading archive has no byte left to read (a device is
     // asked, and an error of it thrown as for a read).
     bool IsAtEnd();
+    // How many bytes a loading archive has left as far as it can tell without
+    // reading: those in memory and those a file holds beyond them; a pipe
+    // tells only what arrived.
+    uint64_t GetBytesLeft() const;
 
     CArchive& operator<<(uint8_t n);
     CArchive& operator<<(uint16_t n);

@@ -30,6 +30,9 @@ constexpr int32_t kStoredVersion = 2;
 
 // Record kinds of the item list; anything else ends the list.
 constexpr int32_t kKindEnd = 0;
+// The shortest item record: an instance of version 0 with two empty texts
+// (its kind, three ids and two one-byte lengths).
+constexpr uint64_t kMinRecordBytes = 18;
 constexpr int32_t kKindInstance = 1;
 constexpr int32_t kKindReference = 2;
 
@@ -63,6 +66,8 @@ public:
         else
             m_other[nFileId] = pItem->m_nId;
     }
+
+    void Reserve(size_t nIds) { m_direct.reserve(std::min<size_t>(nIds, INT32_MAX)); }
 
     CEntity* Find(NodeId nFileId) const
     {
@@ -236,6 +241,12 @@ void LoadDocument(CVantorelDoc& doc, CArchive& ar, int nVersion)
     CItemRecord record;
     // A file's texts are read once and mostly kept as they are.
     CTextPool texts;
+    // No record is shorter, so the tables hold every item the file can name
+    // without copying themselves as they grow; room never written to costs
+    // no memory.
+    const size_t nMaxRecords = static_cast<size_t>(ar.GetBytesLeft() / kMinRecordBytes);
+    bank.ReserveItems(nMaxRecords);
+    table.Reserve(nMaxRecords);
     while (ReadItemRecord(ar, bank, nVersion, record) && record.nFileId != kNoNode) {
         table.Insert(record.nFileId, record.pItem);
         LinkLoadedItem(bank, table, record);

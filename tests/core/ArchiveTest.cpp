@@ -262,4 +262,34 @@ TEST(Archive, ALengthBeyondTheFileIsNotAllocated)
     EXPECT_LE(pipe.m_nLargestRead, 64 * 1024);
 }
 
+TEST(Archive, TellsTheBytesLeftWithoutReadingThem)
+{
+    const QByteArray bytes(200000, 'x');
+    int32_t n = 0;
+
+    CArchive inMemory(bytes.constData(), static_cast<size_t>(bytes.size()));
+    EXPECT_EQ(inMemory.GetBytesLeft(), 200000u);
+    inMemory >> n;
+    EXPECT_EQ(inMemory.GetBytesLeft(), 199996u);
+
+    // Read ahead or as asked, a file's bytes count whether or not they were
+    // taken into the window yet.
+    for (const CArchive::Reading reading : {CArchive::readAhead, CArchive::asAsked}) {
+        CRecordingBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CArchive ar(&buffer, CArchive::load, reading);
+        EXPECT_EQ(ar.GetBytesLeft(), 200000u);
+        ar >> n;
+        EXPECT_EQ(ar.GetBytesLeft(), 199996u);
+        EXPECT_EQ(buffer.m_nLargestRead, reading == CArchive::readAhead ? 64 * 1024 : 4) << "only the window";
+    }
+
+    // A pipe tells what arrived, which is nothing before the first read.
+    CRecordingPipe pipe(bytes);
+    pipe.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    CArchive fromPipe(&pipe, CArchive::load);
+    EXPECT_EQ(fromPipe.GetBytesLeft(), 0u);
+}
+
 } // namespace
