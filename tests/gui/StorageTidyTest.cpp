@@ -63,6 +63,7 @@ private slots:
     void closingTheWindowsTakesTheTimer();
     void aCommandUnderWayPutsTheTidyOff();
     void anOpenEditorKeepsItsItemThroughTheTidy();
+    void oldReportsAskInVainUntilTheTreeChanges();
 };
 
 void StorageTidyTest::twoWindowsTidyTheirDocumentOnce()
@@ -161,6 +162,34 @@ void StorageTidyTest::anOpenEditorKeepsItsItemThroughTheTidy()
     CString expected = title;
     expected += std::string_view("xyz");
     QVERIFY(doc.GetFirstItem()->GetTitle() == expected);
+}
+
+void StorageTidyTest::oldReportsAskInVainUntilTheTreeChanges()
+{
+    CVantorelDoc doc;
+    BuildScattered(doc);
+    const std::shared_ptr<CStorageTidy> pTidy = CStorageTidy::For(&doc);
+    pTidy->Painted(true);
+    QTRY_COMPARE_WITH_TIMEOUT(pTidy->GetTidyCount(), 1, kTidiedWithinMs);
+
+    // A window that has not laid the outline out since still reports the
+    // walk before the tidy.
+    pTidy->Painted(true);
+    QVERIFY(!pTidy->IsPending());
+    auto command = [&doc](auto change) {
+        CUndoManager scope(&doc);
+        change();
+        doc.SetModifiedFlag(true);
+    };
+    command([&doc] {
+        doc.GetFirstItem()->SetTitle(CString("renamed"));
+        doc.GetFirstItem()->SetSelected(0);
+    });
+    pTidy->Painted(true);
+    QVERIFY2(!pTidy->IsPending(), "texts and flags leave the items where they stand");
+    command([&doc] { doc.m_bank.NewInstance()->InsertAfter(doc.GetFirstItem()); });
+    pTidy->Painted(true);
+    QVERIFY2(pTidy->IsPending(), "a new item may stand out of tree order");
 }
 
 QTEST_MAIN(StorageTidyTest)
