@@ -12,6 +12,31 @@ std::string Fault(const char* what, long id)
     return std::string(what) + " (id " + std::to_string(id) + ")";
 }
 
+// The bank's list of selected items names exactly the items whose flag is
+// nonzero, each once, and has room for every item.
+std::string CheckSelectedList(const CTreeNodeRootWithBank& bank)
+{
+    const std::vector<NodeId>& selected = bank.GetSelectedIds();
+    for (size_t i = 0; i < selected.size(); ++i) {
+        const CEntity* pItem = bank.LookupEntity(selected[i]);
+        if (!pItem)
+            return Fault("the selected list names no item", selected[i]);
+        if (pItem->m_bSelected == 0)
+            return Fault("the selected list names an item not selected", selected[i]);
+        if (bank.FindSelectedId(selected[i]) != i)
+            return Fault("the selected list does not know where an id stands", selected[i]);
+    }
+    // An id listed twice fails above: it stands in one place only.
+    for (size_t id = 1; id <= bank.GetItemCount(); ++id) {
+        if (bank.LookupEntity(static_cast<NodeId>(id))->m_bSelected != 0
+            && bank.FindSelectedId(static_cast<NodeId>(id)) == CTreeNodeRootWithBank::npos)
+            return Fault("a selected item is missing from the selected list", static_cast<long>(id));
+    }
+    if (!bank.SelectedIdsHaveRoom())
+        return "the selected list has no room for every item";
+    return {};
+}
+
 } // namespace
 
 std::string CheckBankInvariants(const CTreeNodeRootWithBank& bank)
@@ -99,5 +124,5 @@ std::string CheckBankInvariants(const CTreeNodeRootWithBank& bank)
         nRoots += !inList[id];
     if (nReached + nRoots != nItems)
         return "a loop of parents is cut off from the tree";
-    return {};
+    return CheckSelectedList(bank);
 }

@@ -22,7 +22,12 @@ CEntity* CEntity::ResolveEntity(NodeId id) const
 
 void CEntity::SetSelected(int nSelected)
 {
+    if (m_bSelected == nSelected)
+        return;
     WriteField(m_bSelected, nSelected, CItemChanges::Selected);
+    // The bank lists the selected items; this is the one write of the flag.
+    if (m_pBank)
+        m_pBank->NoteSelectionWrite(*this);
 }
 
 void CEntity::SetExpanded(char bExpanded)

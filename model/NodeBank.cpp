@@ -60,6 +60,7 @@ void CTreeNodeRootWithBank::RebuildIndex()
 {
     m_nNextSerial = 0;
     m_index.assign(m_nNextId > 1 ? static_cast<size_t>(m_nNextId) - 1 : 0, nullptr);
+    ClearSelectedList();
     for (CEntityInstance& item : m_mapInstances)
         Register(&item);
     for (CEntityReference& item : m_mapReferences)
@@ -70,8 +71,15 @@ void CTreeNodeRootWithBank::Register(CEntity* pItem)
 {
     if (pItem->m_nId <= 0)
         return;
-    pItem->m_nSerial = m_nNextSerial++;
     size_t nSlot = static_cast<size_t>(pItem->m_nId) - 1;
+    // Room in the selected list first: should growing fail, the index does
+    // not name an item that the list has missed.
+    const size_t nIndexSize = std::max(m_index.size(), nSlot + 1);
+    while (m_selectedSlot.size() < nIndexSize)
+        m_selectedSlot.push_back(0);
+    if (m_selected.capacity() < nIndexSize)
+        m_selected.reserve(std::max(nIndexSize, 2 * m_selected.capacity()));
+    pItem->m_nSerial = m_nNextSerial++;
     // A new item takes the next id: one more slot, at the amortised cost of
     // a push, rather than a resize call's at every item of a file.
     if (nSlot == m_index.size())
@@ -79,6 +87,7 @@ void CTreeNodeRootWithBank::Register(CEntity* pItem)
     if (nSlot >= m_index.size())
         m_index.resize(nSlot + 1, nullptr);
     m_index[nSlot] = pItem;
+    ListSelection(*pItem);
 }
 
 CTreeNodeRoot* CTreeNodeRootWithBank::Lookup(NodeId id) const
@@ -124,6 +133,7 @@ void CTreeNodeRootWithBank::ResetContents(NodeId nFirstChild, int nNextId)
     m_mapInstances.clear();
     m_mapReferences.clear();
     m_index.assign(nNextId > 1 ? static_cast<size_t>(nNextId) - 1 : 0, nullptr);
+    ClearSelectedList();
     m_nNextSerial = 0;
     SetFirstChild(nFirstChild);
     m_nNextId = nNextId;
@@ -144,6 +154,7 @@ bool CTreeNodeRootWithBank::DropNewestItems(int nNextId)
     while (!m_mapReferences.empty() && m_mapReferences.back().m_nId >= nNextId)
         m_mapReferences.pop_back();
     m_index.resize(static_cast<size_t>(nNextId) - 1);
+    ForgetSelectedAbove(m_index.size());
     m_nNextId = nNextId;
     // The serials of each map grow towards its back: the dropped items had
     // the highest, so they are free again.
@@ -225,4 +236,197 @@ CTreeNodeRootWithBank::StoreOrder CTreeNodeRootWithBank::StoreInTreeOrder()
     RebuildIndex();
     ++m_nStorageGen;
     return StoreOrder::Moved;
+}
+
+// ---- the selection ---------------------------------------------------------
+
+void CTreeNodeRootWithBank::NoteSelectionWrite(const CEntity& item)
+{
+    if (item.m_nId > 0 && LookupEntity(item.m_nId) == &item)
+        ListSelection(item);
+}
+
+void CTreeNodeRootWithBank::ListSelection(const CEntity& item)
+{
+    uint32_t& nPlace = m_selectedSlot[static_cast<size_t>(item.m_nId) - 1];
+    if (item.m_bSelected != 0) {
+        if (nPlace == 0) {
+            m_selected.push_back(item.m_nId); // has room: see Register
+            nPlace = static_cast<uint32_t>(m_selected.size());
+        }
+    } else if (nPlace != 0) {
+        UnlistSelectedAt(nPlace - 1);
+    }
+}
+
+void CTreeNodeRootWithBank::UnlistSelectedAt(size_t nPlace)
+{
+    const NodeId id = m_selected[nPlace];
+    const NodeId last = m_selected.back();
+    m_selected[nPlace] = last;
+    m_selectedSlot[static_cast<size_t>(last) - 1] = static_cast<uint32_t>(nPlace + 1);
+    m_selected.pop_back();
+    m_selectedSlot[static_cast<size_t>(id) - 1] = 0;
+}
+
+void CTreeNodeRootWithBank::ClearSelectedList()
+{
+    m_selected.clear();
+    m_selected.reserve(m_index.size());
+    m_selectedSlot.assign(m_index.size(), 0);
+}
+
+void CTreeNodeRootWithBank::ForgetSelectedAbove(size_t nItems)
+{
+    for (size_t i = 0; i < m_selected.size();) {
+        if (static_cast<size_t>(m_selected[i]) > nItems)
+            UnlistSelectedAt(i);
+        else
+            ++i;
+    }
+    m_selectedSlot.resize(nItems);
+}
+
+namespace {
+
+// Reads where an item stands in the visible order by following its back
+// links up to the bank, one link a step, so that a caller can pace the
+// reading against a walk from the top. The place is the item's index among
+// its siblings at each level, the deepest first; an item has none when it
+// heads or sits in an unlinked branch, or an item above it hides its
+// children.
+class CVisiblePlace
+{
+public:
+    enum class Step { Going, Shown, Hidden };
+
+    void Start(const CTreeNodeRootWithBank& bank, CEntity* pItem)
+    {
+        m_pBank = &bank;
+        m_pItem = pItem;
+        m_pNode = pItem;
+        m_nIndex = 0;
+        m_nSteps = 0;
+        m_levels.clear();
+    }
+
+    Step Next()
+    {
+        const NodeId id = m_pNode->m_nId;
+        if (m_pNode->m_nBack == kBankId) {
+            if (m_pBank->m_nFirstChild != id)
+                return Step::Hidden;
+            m_levels.push_back(m_nIndex);
+            return Step::Shown;
+        }
+        const CEntity* pBack = m_pBank->LookupEntity(m_pNode->m_nBack);
+        // More steps than items: the links go round without reaching the bank.
+        if (!pBack || ++m_nSteps > m_pBank->GetItemCount())
+            return Step::Hidden;
+        if (pBack->m_nFirstChild == id) {
+            if (!pBack->IsExpanded())
+                return Step::Hidden;
+            m_levels.push_back(m_nIndex);
+            m_nIndex = 0;
+        } else if (pBack->m_nNext == id) {
+            ++m_nIndex;
+        } else {
+            return Step::Hidden;
+        }
+        m_pNode = pBack;
+        return Step::Going;
+    }
+
+    CEntity* Item() const { return m_pItem; }
+    std::vector<size_t>& Levels() { return m_levels; }
+    // Pre-order: the first index that differs decides, an ancestor comes
+    // before its descendants.
+    bool Precedes(const std::vector<size_t>& levels) const
+    {
+        return std::lexicographical_compare(m_levels.rbegin(), m_levels.rend(), levels.rbegin(), levels.rend());
+    }
+
+private:
+    const CTreeNodeRootWithBank* m_pBank = nullptr;
+    CEntity* m_pItem = nullptr;
+    const CEntity* m_pNode = nullptr;
+    size_t m_nIndex = 0;
+    size_t m_nSteps = 0;
+    std::vector<size_t> m_levels;
+};
+
+// Two ways over the selected items, a step of each in turn, until one ends:
+// the walk of the visible order from the top tells walked() each item it
+// meets (true stops it), and the reading of the places of the items ids
+// names tells placed() each one that shows. The reading costs the selected
+// items and their depth; the walk costs the items above the one it stops at,
+// which is less when many items are selected, so both together cost at most
+// twice the cheaper one. True when the walk ended or stopped first.
+template <class Walked, class Placed>
+bool WalkOrReadPlaces(const CTreeNodeRootWithBank& bank, const std::vector<NodeId>& ids, Walked walked,
+                      Placed placed)
+{
+    CPreOrderWalk walk(bank.LookupEntity(bank.m_nFirstChild), nullptr);
+    CVisiblePlace place;
+    size_t nNext = 0;
+    bool bReading = false;
+    for (;;) {
+        CEntity* pShown = walk.Next();
+        if (!pShown || walked(pShown))
+            return true;
+        if (!bReading) {
+            if (nNext == ids.size())
+                return false;
+            place.Start(bank, bank.LookupEntity(ids[nNext++]));
+            bReading = true;
+        }
+        const CVisiblePlace::Step step = place.Next();
+        if (step != CVisiblePlace::Step::Going) {
+            bReading = false;
+            if (step == CVisiblePlace::Step::Shown)
+                placed(place);
+        }
+    }
+}
+
+} // namespace
+
+CEntity* CTreeNodeRootWithBank::GetFirstVisibleSelected() const
+{
+    if (m_selected.empty())
+        return nullptr;
+    CEntity* pWalked = nullptr;
+    CEntity* pFirst = nullptr;
+    std::vector<size_t> firstLevels;
+    const bool bWalked = WalkOrReadPlaces(
+        *this, m_selected,
+        [&](CEntity* pItem) {
+            if (pItem->m_bSelected == 0)
+                return false;
+            pWalked = pItem;
+            return true;
+        },
+        [&](CVisiblePlace& place) {
+            if (!pFirst || place.Precedes(firstLevels)) {
+                pFirst = place.Item();
+                std::swap(firstLevels, place.Levels());
+            }
+        });
+    return bWalked ? pWalked : pFirst;
+}
+
+void CTreeNodeRootWithBank::DeselectVisible()
+{
+    if (m_selected.empty())
+        return;
+    // Clearing a flag takes its id off the list, so the reading goes by a
+    // copy of it.
+    const std::vector<NodeId> selected = m_selected;
+    WalkOrReadPlaces(
+        *this, selected,
+        [](CEntity* pItem) {
+            pItem->SetSelected(0);
+            return false;
+        },
+        [](CVisiblePlace& place) { place.Item()->SetSelected(0); });
 }

@@ -222,7 +222,11 @@ public:
     CEntityReference* NewReference(CEntity* pTarget);
     // Room in the index for nItems more items, for a reader that knows about
     // how many it will make: the index then grows without copying itself.
-    void ReserveItems(size_t nItems) { m_index.reserve(m_index.size() + nItems); }
+    void ReserveItems(size_t nItems)
+    {
+        m_index.reserve(m_index.size() + nItems);
+        m_selectedSlot.reserve(m_index.capacity());
+    }
 
     size_t GetItemCount() const { return m_index.size(); }
     // Every item's m_nSerial is below this.
@@ -280,10 +284,44 @@ public:
     // The items written since the document last told its observers.
     CItemChanges& GetPendingChanges() { return m_changes; }
 
+    // ---- the selection ------------------------------------------------------
+    // The ids of every stored item whose m_bSelected is nonzero, in no order:
+    // hidden and unlinked ones included. Kept as items are stored, dropped
+    // and written, so that finding the selection costs the selected items,
+    // not the outline.
+    const std::vector<NodeId>& GetSelectedIds() const { return m_selected; }
+    static constexpr size_t npos = static_cast<size_t>(-1);
+    // Where an id stands in GetSelectedIds, or npos.
+    size_t FindSelectedId(NodeId id) const
+    {
+        const size_t nSlot = static_cast<size_t>(id) - 1;
+        if (id <= 0 || nSlot >= m_selectedSlot.size() || m_selectedSlot[nSlot] == 0)
+            return npos;
+        return m_selectedSlot[nSlot] - 1;
+    }
+    // The list takes every stored item without allocating, so that an undo,
+    // which writes flags where nothing may throw, needs no memory for it.
+    bool SelectedIdsHaveRoom() const { return m_selected.capacity() >= m_index.size(); }
+    // Brings the list in line with the item's flag (its setter calls this).
+    // An item being made is listed when the bank stores it.
+    void NoteSelectionWrite(const CEntity& item);
+    // The first selected item in visible order, or null: items in folded
+    // branches, under reference copies and outside the tree do not count.
+    CEntity* GetFirstVisibleSelected() const;
+    // Clears the flag of every visible item; hidden ones keep theirs.
+    void DeselectVisible();
+
 private:
     void RebuildIndex();
     void Register(CEntity* pItem);
     void StartLineage();
+    // Lists or unlists a stored item as its flag says.
+    void ListSelection(const CEntity& item);
+    void UnlistSelectedAt(size_t nPlace);
+    // Unlists the ids above nItems, which the bank no longer holds.
+    void ForgetSelectedAbove(size_t nItems);
+    // An empty list for the ids the index has room for.
+    void ClearSelectedList();
     void MarkBlockWritten(NodeId id)
     {
         const size_t nBlock = (static_cast<size_t>(id) - 1) / kWriteBlockItems;
@@ -299,4 +337,6 @@ private:
     uint64_t m_nWriteClock = 0;
     std::vector<uint64_t> m_blockWrites; // block -> clock of its last write
     CItemChanges m_changes;
+    std::vector<NodeId> m_selected;       // see GetSelectedIds
+    std::vector<uint32_t> m_selectedSlot; // id - 1 -> place in m_selected + 1, or 0
 };

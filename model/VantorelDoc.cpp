@@ -63,9 +63,7 @@ void CVantorelDoc::GetVisibleSelection(CEntityList& list) const
 
 void CVantorelDoc::DeselectVisible()
 {
-    CPreOrderWalk walk(GetFirstItem(), nullptr);
-    while (CEntity* pItem = walk.Next())
-        pItem->SetSelected(0);
+    m_bank.DeselectVisible();
 }
 
 const CBankSnapshot* CVantorelDoc::GetSharingBase() const

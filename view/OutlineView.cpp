@@ -27,16 +27,7 @@ void COutlineView::GetSelection(CEntityList& list) const
 
 CEntity* COutlineView::GetCurrentItem() const
 {
-    CEntity* pTop = m_pDoc ? m_pDoc->GetFirstItem() : nullptr;
-    // GetNextVisible goes round to the first item after the last one.
-    for (CEntity* pItem = pTop; pItem;) {
-        if (pItem->m_bSelected != 0)
-            return pItem;
-        pItem = pItem->GetNextVisible();
-        if (pItem == pTop)
-            break;
-    }
-    return nullptr;
+    return m_pDoc ? m_pDoc->m_bank.GetFirstVisibleSelected() : nullptr;
 }
 
 void COutlineView::DeselectAll()

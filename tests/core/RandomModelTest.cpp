@@ -49,10 +49,31 @@ public:
             ASSERT_EQ(m_doc.m_listUndo.size(), history.size());
             const std::string err = CheckBankInvariants(m_doc.m_bank);
             ASSERT_EQ(err, "") << "after step " << step;
+            ExpectSelectionAsWalked();
+            if (testing::Test::HasFatalFailure())
+                return;
         }
     }
 
 private:
+    // The bank's list of selected items gives what a walk of the visible
+    // order from the top gives.
+    void ExpectSelectionAsWalked()
+    {
+        const CTreeNodeRootWithBank& bank = m_doc.m_bank;
+        ASSERT_EQ(bank.GetFirstVisibleSelected(), FirstSelectedByWalk(bank));
+        CTreeNodeRootWithBank byList;
+        CTreeNodeRootWithBank byWalk;
+        byList = bank;
+        byWalk = bank;
+        byList.DeselectVisible();
+        CPreOrderWalk walk(byWalk.LookupEntity(byWalk.m_nFirstChild), nullptr);
+        while (CEntity* pItem = walk.Next())
+            pItem->SetSelected(0);
+        ASSERT_EQ(DumpBank(byList), DumpBank(byWalk));
+        ASSERT_EQ(CheckBankInvariants(byList), "");
+    }
+
     // Each kind's items stand in memory in pre-order, the unlinked ones last
     // by id.
     void ExpectStoredInTreeOrder()

@@ -69,6 +69,16 @@ std::string DumpOutline(const CTreeNodeRootWithBank& bank)
     return out;
 }
 
+CEntity* FirstSelectedByWalk(const CTreeNodeRootWithBank& bank)
+{
+    CPreOrderWalk walk(bank.LookupEntity(bank.m_nFirstChild), nullptr);
+    while (CEntity* pItem = walk.Next()) {
+        if (pItem->m_bSelected != 0)
+            return pItem;
+    }
+    return nullptr;
+}
+
 CEntity* FindItem(const CTreeNodeRootWithBank& bank, std::string_view title)
 {
     for (const CEntityInstance& item : bank.m_mapInstances)

@@ -18,6 +18,10 @@ void BuildOutline(CTreeNodeRootWithBank& bank, std::string_view spec);
 // the same notation (reference copies show @target-title).
 std::string DumpOutline(const CTreeNodeRootWithBank& bank);
 
+// The first selected item in visible order as a walk from the top meets it,
+// or null.
+CEntity* FirstSelectedByWalk(const CTreeNodeRootWithBank& bank);
+
 // The linked or unlinked item with this title (instances only), or null.
 CEntity* FindItem(const CTreeNodeRootWithBank& bank, std::string_view title);
 
