@@ -16,10 +16,15 @@ constexpr size_t kHugeBytes = size_t{2} << 20;
 enum class PageSize { Normal, Huge };
 
 // nBytes (a multiple of 4 KB) at an address aligned to nAlign (a power of
-// two, at least 4 KB), zero-filled as the system gives it. Throws
-// std::bad_alloc when the system has none.
+// two, at least 4 KB), with whatever bytes it holds. Throws std::bad_alloc
+// when the system has none.
 void* Map(size_t nBytes, size_t nAlign, PageSize size);
+// Ends a mapping. Up to kKeptBytes of them are kept for the next Map of the
+// same size, as the heap keeps the blocks it frees: reading a file again
+// after closing one then fills memory already in place instead of taking
+// and clearing new pages. Any thread may call it.
 void Unmap(void* p, size_t nBytes) noexcept;
+constexpr size_t kKeptBytes = size_t{32} << 20;
 // Gives the pages of [p, p + nBytes) back (p and nBytes multiples of 4 KB);
 // they read as zeros when touched again.
 void Release(void* p, size_t nBytes) noexcept;

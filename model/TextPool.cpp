@@ -62,10 +62,8 @@ CTextPool::~CTextPool()
     // Nothing is cut from the last slab any more: the pages it has left go
     // back, or a huge page would keep up to 2 MB that no text uses.
     const size_t nUsed = (m_pSlab->nCut + 4095) & ~size_t{4095};
-    if (nUsed < m_pSlab->nBytes) {
-        LargePages::Unmap(reinterpret_cast<char*>(m_pSlab) + nUsed, m_pSlab->nBytes - nUsed);
-        m_pSlab->nBytes = nUsed;
-    }
+    if (nUsed < m_pSlab->nBytes)
+        LargePages::Release(reinterpret_cast<char*>(m_pSlab) + nUsed, m_pSlab->nBytes - nUsed);
     m_pSlab->Drop();
 }
 
