@@ -210,7 +210,6 @@ void CViewCommands::OnInsertItem()
         pNew->LinkAsFirstChild(pCur);
     else
         pNew->InsertAfter(pCur);
-    ClearLayoutCache();
 }
 
 namespace {
@@ -363,7 +362,6 @@ void CViewCommands::OnDeleteItems()
         pSelect->SetSelected(1);
 
         deletion.Delete(pItem);
-        ClearLayoutCache();
     }
 }
 

@@ -274,7 +274,6 @@ void CViewCommands::OnPasteAsReference()
     pPasted->InsertVisiblyAfter(pAnchor);
     DeselectAll();
     pPasted->SetSelected(1);
-    ClearLayoutCache();
 }
 
 bool CViewCommands::PasteImported(const COutlineImport& import)

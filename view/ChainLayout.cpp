@@ -1,5 +1,7 @@
 #include "view/LayoutCache.h"
 
+#include <algorithm>
+
 // One post-order walk over the chain that starts at an item and every visible
 // descendant. A parent is finished once its children's row is known: the row
 // gives its first-child offset and subtree bounds; each finished item then
@@ -22,6 +24,10 @@ public:
     }
 
     void Run(CEntity* pFirst);
+    // Places the children of pParent (null: the top-level items) again, each
+    // from what its own subtree kept, and keeps the row for the parent. The
+    // children's subtrees must be laid out.
+    void PlaceRow(CEntity* pParent, CEntity* pFirst, int64_t nDepth);
 
 private:
     using Frame = CLayoutCache::CRowFrame;
@@ -30,6 +36,9 @@ private:
     void OpenRow(CEntity* pParent, size_t nParentPlace, CEntity* pFirstKid, int64_t nDepth);
     // Ends the innermost row and finishes its parent with it.
     void CloseRow();
+    // Ends the innermost row: its members' chain offsets, and what the
+    // parent keeps of it.
+    void EndRow(Frame& f);
     // Gives the children of a row their chain bounds and positions in it.
     void StoreChainOffsets(const Frame& f);
     // Finishes the item at nPlace, a member of row f, whose children's row
@@ -70,6 +79,16 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, LayoutStyle style, CEntity* pF
     CChainPass(*this, dc, style).Run(pFirst);
 }
 
+void CLayoutCache::LayOutChain(IDrawContext& dc, LayoutStyle style, CEntity* pFirst)
+{
+    CChainPass(*this, dc, style).Run(pFirst);
+}
+
+void CLayoutCache::PlaceRow(IDrawContext& dc, LayoutStyle style, CEntity* pParent, CEntity* pFirst, int64_t nDepth)
+{
+    CChainPass(*this, dc, style).PlaceRow(pParent, pFirst, nDepth);
+}
+
 void CChainPass::Run(CEntity* pFirst)
 {
     CLayoutCache& c = m_cache;
@@ -79,18 +98,22 @@ void CChainPass::Run(CEntity* pFirst)
     const CLayoutCache::CItemInfo first = c.Info(pFirst);
     const CVantorelDoc& doc = c.Doc();
     m_bWholeOutline = !first.pParent && pFirst == doc.GetFirstItem();
-    OpenRow(first.pParent, 0, pFirst, first.nDepth);
-    if (m_bChart && m_bWholeOutline && c.m_nRowPass == c.m_nPass && c.m_view.m_layout == LayoutStyle::Chart)
+    OpenRow(first.pParent, first.pParent ? c.Index(first.pParent) : 0, pFirst, first.nDepth);
+    if (m_bChart && m_bWholeOutline && c.m_nRowPass == c.m_nPass && c.m_bWalkCurrent
+        && c.m_view.m_layout == LayoutStyle::Chart)
         FollowWalkRecord();
     if (m_bWholeOutline && m_nTop > 0)
         c.m_trail.Begin(doc.m_bank);
     FollowLinks();
+    if (m_bWholeOutline && m_style == c.m_view.m_layout)
+        c.m_nWholePass = c.m_nPass;
     if (m_bChart) {
         c.m_bLastFullValid = c.m_view.m_layout == LayoutStyle::Chart && m_bWholeOutline;
         if (c.m_bLastFullValid) {
             c.m_lastFull = c.m_walk;
             c.m_nLastFullGen = c.m_nMeasureGen;
             c.m_nLastFullStorage = doc.m_bank.GetStorageGeneration();
+            c.m_nLastFullPass = c.m_nPass;
         }
     }
 }
@@ -159,19 +182,59 @@ void CChainPass::OpenRow(CEntity* pParent, size_t nParentPlace, CEntity* pFirstK
     f.left.Clear();
     f.right.Clear();
     f.nLastPos = 0;
+    f.heights.clear();
+    f.nTallest = 0;
 }
 
 void CChainPass::CloseRow()
 {
     Frame& f = Top();
+    EndRow(f);
+    --m_nTop;
+    if (m_nTop > 0)
+        FinishItem(Top(), f.nParentPlace, &f);
+}
+
+void CChainPass::EndRow(Frame& f)
+{
     StoreChainOffsets(f);
     std::vector<size_t>& kids = m_cache.m_rowKids;
     f.nFirstKid = kids.size() > f.nKidsBegin ? kids[f.nKidsBegin] : 0;
     kids.resize(f.nKidsBegin);
     m_cache.m_rowSubtrees.resize(f.nKidsBegin);
+    if (m_bChart)
+        f.heights.push_back(f.nTallest);
+    m_cache.StoreRow(m_style, f);
+}
+
+void CChainPass::PlaceRow(CEntity* pParent, CEntity* pFirst, int64_t nDepth)
+{
+    CLayoutCache& c = m_cache;
+    m_pTable = &c.Slots(m_style);
+    c.m_rowKids.clear();
+    c.m_rowSubtrees.clear();
+    OpenRow(pParent, pParent ? c.Index(pParent) : 0, pFirst, nDepth);
+    Frame& loaded = c.m_loaded;
+    for (CEntity* pItem = pFirst; pItem; pItem = pItem->GetNextSibling()) {
+        const size_t nPlace = c.Index(pItem);
+        CEntity* pChild = pItem->GetFirstVisibleChild();
+        if (!pChild) {
+            FinishItem(Top(), nPlace, nullptr);
+            continue;
+        }
+        loaded.nFirstKid = c.Index(pChild);
+        const Slot& slot = (*m_pTable)[nPlace];
+        if (m_bChart) {
+            // The caller made sure that every branch of the row keeps one.
+            const CLayoutCache::CRowRecord& row = c.m_rows[CLayoutCache::Table(m_style)][slot.nRow];
+            loaded.left = row.left;
+            loaded.right = row.right;
+            loaded.heights = row.heights;
+        }
+        FinishItem(Top(), nPlace, &loaded);
+    }
+    EndRow(Top());
     --m_nTop;
-    if (m_nTop > 0)
-        FinishItem(Top(), f.nParentPlace, &f);
 }
 
 void CChainPass::StoreChainOffsets(const Frame& f)
@@ -199,6 +262,19 @@ void CChainPass::StoreChainOffsets(const Frame& f)
 void CChainPass::FinishItem(Frame& f, size_t nPlace, Frame* pKids)
 {
     Slot& slot = (*m_pTable)[nPlace];
+    if (m_bChart) {
+        // The row heights below the row, merged level by level as contours
+        // are: the longer list is kept, so a whole pass stays linear.
+        f.nTallest = std::max(f.nTallest, m_cache.ItemBounds(m_style, slot).Height());
+        if (pKids) {
+            std::vector<int64_t>& a = f.heights;
+            std::vector<int64_t>& b = pKids->heights;
+            if (b.size() > a.size())
+                std::swap(a, b);
+            for (size_t i = 1; i <= b.size(); ++i)
+                a[a.size() - i] = std::max(a[a.size() - i], b[b.size() - i]);
+        }
+    }
     CContour left, right;
     const CRect64 subtree = PlaceChildren(slot, f, pKids, left, right);
     if (m_bPacking) {

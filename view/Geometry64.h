@@ -19,6 +19,7 @@ struct CPoint64
     int64_t x = 0;
     int64_t y = 0;
     CPoint ToPoint() const { return {SaturateInt(x), SaturateInt(y)}; }
+    friend bool operator==(const CPoint64&, const CPoint64&) = default;
 };
 
 struct CRect64
@@ -37,4 +38,5 @@ struct CRect64
     CRect64 Offset(CPoint64 d) const { return Offset(d.x, d.y); }
     // The same rule as CRect::Union: empty rectangles take no part.
     static CRect64 Union(const CRect64& a, const CRect64& b);
+    friend bool operator==(const CRect64&, const CRect64&) = default;
 };

@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+CLayoutCache::CLayoutCache(COutlineView& view) : m_view(view)
+{
+    // Drop notes changes into these without allocating.
+    m_pending.reserve(CItemChanges::kMaxItems);
+    m_working.reserve(CItemChanges::kMaxItems);
+}
+
 const CLayoutMetrics& CLayoutCache::Metrics(IDrawContext& dc)
 {
     if (m_nMetricsPass != m_nPass) {
@@ -40,12 +47,8 @@ void CLayoutCache::Use(IDrawContext& dc)
     }
     if (m_nMetricsPass == m_nPass && (dc.MeasuringKey() != m_nMeasuringKey || !(CurrentOptions() == m_options)))
         Clear();
-}
-
-void CLayoutCache::Drop(const CItemChanges& changes)
-{
-    if (changes.IsEverything() || (changes.GetWhat() & ~unsigned{CItemChanges::Selected}) != 0)
-        Clear();
+    if (!m_pending.empty())
+        UpdateBranches(dc);
 }
 
 void CLayoutCache::Reopen()
@@ -59,6 +62,7 @@ void CLayoutCache::Clear()
     m_bOutlineLaidOut = false;
     m_nPlaced = 0;
     m_nMeasuredInPass = 0;
+    m_pending.clear();
     if (++m_nPass == 0) {
         // The stamps went round once: forget everything for real.
         m_bLastFullValid = false;
@@ -128,6 +132,8 @@ size_t CLayoutCache::Placed(const CEntity* pItem) const
 
 const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, LayoutStyle style, CEntity* pItem)
 {
+    if (style != m_view.m_layout)
+        m_nOtherStylePass = m_nPass;
     const size_t k = Index(pItem);
     if (Slots(style)[k].nRectPass == m_nPass)
         return m_slots[Table(style)][k];
@@ -185,6 +191,31 @@ void CLayoutCache::StepTrail(LayoutStyle style, CEntity* pItem)
 
 // ---- rows ------------------------------------------------------------------
 
+void CLayoutCache::StoreRow(LayoutStyle style, const CRowFrame& f)
+{
+    if (!f.pParent) {
+        if (style == LayoutStyle::Chart)
+            m_topHeights = f.heights;
+        return;
+    }
+    CItemSlot& slot = m_slots[Table(style)][f.nParentPlace];
+    if (style == LayoutStyle::Chart) {
+        std::vector<CRowRecord>& rows = m_rows[Table(style)];
+        if (slot.nRow >= rows.size()) {
+            slot.nRow = static_cast<uint32_t>(rows.size());
+            rows.emplace_back();
+        }
+        CRowRecord& row = rows[slot.nRow];
+        row.bKept = f.heights.size() <= kMaxKeptLevels;
+        if (row.bKept) {
+            row.left = f.left;
+            row.right = f.right;
+            row.heights = f.heights;
+        }
+    }
+    slot.nRowPass = m_nPass;
+}
+
 void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
 {
     if (m_nRowPass == m_nPass)
@@ -225,6 +256,7 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
             stack.push_back({pItem->m_nFirstChild, pItem, nullptr, 0});
     }
     m_nRowPass = m_nPass;
+    m_bWalkCurrent = true;
 }
 
 int64_t CLayoutCache::RowHeight(IDrawContext& dc, int64_t nDepth)
@@ -250,6 +282,8 @@ CRect64 CLayoutCache::SubtreeBounds(LayoutStyle style, CEntity* pItem) const
 const CLayoutCache::CItemSlot& CLayoutCache::Chain(IDrawContext& dc, LayoutStyle style, CEntity* pItem)
 {
     Use(dc);
+    if (style != m_view.m_layout)
+        m_nOtherStylePass = m_nPass;
     const size_t i = Index(pItem);
     if (Slots(style)[i].nChainPass != m_nPass)
         ComputeChain(dc, style, Info(pItem).pFirstSibling);
@@ -265,8 +299,13 @@ bool CLayoutCache::ReviveLastFull(LayoutStyle style, CEntity* pFirst)
         return false;
     if (m_nMeasuredInPass != 0 || m_nLastFullGen != m_nMeasureGen || !(m_walk == m_lastFull))
         return false;
-    for (uint32_t nPlace : m_walk.places)
-        Slots(LayoutStyle::Chart)[nPlace].nChainPass = m_nPass;
+    for (uint32_t nPlace : m_walk.places) {
+        CItemSlot& slot = Slots(LayoutStyle::Chart)[nPlace];
+        slot.nChainPass = m_nPass;
+        if (slot.nRowPass == m_nLastFullPass)
+            slot.nRowPass = m_nPass;
+    }
+    m_nWholePass = m_nPass;
     return true;
 }
 

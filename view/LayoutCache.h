@@ -6,6 +6,7 @@
 #include "view/WalkTrail.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CChainPass;
@@ -14,10 +15,12 @@ class CChainPass;
 // one Clear to the next) gives every item it meets a place, in the order it
 // meets them, and keeps there the item's position in the outline (parent,
 // index, depth: enough for outline numbers) and per layout style its
-// rectangles and the offsets of its chain. Rectangles measured in earlier
+// rectangles and the offsets of its chain; a parent keeps what its row of
+// children adds up to (contours, row heights). Rectangles measured in earlier
 // passes are kept by item and reused while what they were measured from stays
-// the same. The chain layout itself is CChainPass (ChainLayout.cpp); the
-// numbers are in OutlineNumbers.cpp.
+// the same. A change to a laid-out outline lays out again only the rows it
+// touched and the rows above them (BranchUpdate.cpp). The chain layout itself
+// is CChainPass (ChainLayout.cpp); the numbers are in OutlineNumbers.cpp.
 class CLayoutCache
 {
 private:
@@ -40,7 +43,7 @@ private:
     };
 
 public:
-    explicit CLayoutCache(COutlineView& view) : m_view(view) {}
+    explicit CLayoutCache(COutlineView& view);
 
     // Starts a new pass: what the last one laid out becomes stale (O(1));
     // measured rectangles stay as long as what they were measured from.
@@ -53,9 +56,11 @@ public:
     // of the items written since (see Drop).
     void Use(IDrawContext& dc);
     // Drops what a change touched. The selection alone moves and sizes
-    // nothing; any other change (texts, folding, links, targets) starts a new
-    // pass.
-    void Drop(const CItemChanges& changes);
+    // nothing; other changes are noted, and the next query lays out again the
+    // rows they touched (see UpdateBranches), or starts a new pass where that
+    // cannot be told item by item. Allocates nothing: the document tells its
+    // observers where nothing may throw.
+    void Drop(const CItemChanges& changes) noexcept;
     // A command began or ended, or a paint begins: what the outline looks like
     // is as its items are now, so the next query first hears of the changes
     // made meanwhile, and the outline counts as not laid out until one lays
@@ -77,8 +82,10 @@ public:
     struct CItemSlot
     {
         uint32_t nRectPass = 0;
-        uint32_t nChainPass = 0;
+        uint32_t nChainPass = 0; // the item and its visible subtree are laid out
         uint32_t nKey = 0;
+        uint32_t nRowPass = 0;   // its children's row is laid out (and kept in nRow)
+        uint32_t nRow = UINT32_MAX; // chart: its record in the table of rows, once it has one
         CRect64 chain;          // bounds of the item's chain
         CPoint64 firstChild;    // origin of the first child
         CPoint64 nextSibling;   // origin of the next sibling
@@ -159,6 +166,9 @@ private:
     CSize NumberExtent(IDrawContext& dc, const CLayoutMetrics& m, CEntity* pItem);
     void EnsureRowHeights(IDrawContext& dc);
     void ComputeChain(IDrawContext& dc, LayoutStyle style, CEntity* pFirst);
+    // Lays out the chain from pFirst and its branches, whatever they kept.
+    void LayOutChain(IDrawContext& dc, LayoutStyle style, CEntity* pFirst);
+    void PlaceRow(IDrawContext& dc, LayoutStyle style, CEntity* pParent, CEntity* pFirst, int64_t nDepth);
 
     // A row being laid out: the parent, the children finished so far with
     // their subtree bounds, and in packing the row's merged contours.
@@ -179,8 +189,66 @@ private:
         CContour left;
         CContour right;
         int64_t nLastPos = 0;
+        // Chart: the tallest item a level below the row (the children's
+        // children first), deepest first, like a contour; and the tallest
+        // child. A closed row has its own level put last.
+        std::vector<int64_t> heights;
+        int64_t nTallest = 0;
     };
     std::vector<CRowFrame> m_frames;
+    // What a closed row of the chart adds up to, kept for its parent so that
+    // a change elsewhere can place the parent again without walking below it.
+    struct CRowRecord
+    {
+        CContour left;  // packing only
+        CContour right;
+        std::vector<int64_t> heights; // as a closed row's frame has them
+        bool bKept = false;
+    };
+    // Rows whose branches go deeper than this keep no record (a parent of
+    // them is placed only by a whole pass): a record costs its depth, and
+    // deep narrow outlines would pay the square of theirs.
+    static constexpr size_t kMaxKeptLevels = 64;
+    // A slot keeps its record from pass to pass, so that the record keeps
+    // its buffers: places go to the same items while the outline stays.
+    std::vector<CRowRecord> m_rows[2];
+    std::vector<int64_t> m_topHeights; // the top row's, so the outline's row heights
+    void StoreRow(LayoutStyle style, const CRowFrame& f);
+
+    // ---- keeping the layout across changes (BranchUpdate.cpp) ----
+    // The changes heard of since the last query, while the pass laid the
+    // whole outline out and may be brought up to date row by row.
+    std::vector<CItemChanges::Item> m_pending;
+    bool m_bPendingEverything = false;
+    uint32_t m_nWholePass = 0; // the pass laid the whole outline out in the view's style
+    uint32_t m_nOtherStylePass = 0; // the pass used the other style's table too
+    bool m_bWalkCurrent = false; // m_walk is the visible outline as it stands
+    // Brings the pass up to date with the pending changes, or starts a new one.
+    void UpdateBranches(IDrawContext& dc);
+    bool UpdateRows(IDrawContext& dc, LayoutStyle style);
+    void ForgetHidden(CEntity* pItem);
+    void ForgetPlace(const CEntity* pItem, bool bInfo);
+    // The ancestors of an item, its parent first, in m_ancestors; whether the
+    // topmost is a top-level item of the outline (else the branch is
+    // unlinked).
+    bool Climb(const CEntity* pItem);
+    // The depth of a visible item, its ancestors as Climb leaves them; -1
+    // for an item not shown (folded away or unlinked).
+    int64_t VisibleDepth(const CEntity* pItem);
+    std::vector<CEntity*> m_ancestors;
+    std::vector<CItemChanges::Item> m_working;
+    struct CDirtyRow
+    {
+        int64_t nDepth; // of the parent; -1 for the top row
+        CEntity* pParent;
+        bool operator<(const CDirtyRow& o) const
+        {
+            return nDepth != o.nDepth ? nDepth > o.nDepth : std::less<CEntity*>()(pParent, o.pParent);
+        }
+        bool operator==(const CDirtyRow&) const = default;
+    };
+    std::vector<CDirtyRow> m_dirty;
+    CRowFrame m_loaded; // a kept row, loaded for its parent's placing
     std::vector<size_t> m_rowKids;      // places
     std::vector<CRect64> m_rowSubtrees; // subtree bounds of those children
 
@@ -258,6 +326,7 @@ private:
     CWalk m_lastFull;
     bool m_bLastFullValid = false;
     uint32_t m_nLastFullGen = 0;
+    uint32_t m_nLastFullPass = 0;
     uint64_t m_nLastFullStorage = 0; // the bank's storage generation then
     bool ReviveLastFull(LayoutStyle style, CEntity* pFirst);
     std::vector<int64_t> m_rowHeights;

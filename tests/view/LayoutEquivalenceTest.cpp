@@ -28,12 +28,12 @@ std::string RandomText(std::mt19937& rng, bool bContent)
 
 // Items hang under random earlier items; some folded, some reference copies
 // (of visible, hidden or missing targets), some selected.
-void BuildRandomOutline(CVantorelDoc& doc, unsigned nSeed)
+void BuildRandomOutline(CVantorelDoc& doc, unsigned nSeed, int nMaxItems = 11)
 {
     std::mt19937 rng(nSeed);
     CTreeNodeRootWithBank& bank = doc.m_bank;
     std::vector<CEntity*> items;
-    const int n = 1 + static_cast<int>(rng() % 11);
+    const int n = 1 + static_cast<int>(rng() % static_cast<unsigned>(nMaxItems));
     for (int i = 0; i < n; ++i) {
         CEntity* pItem;
         if (!items.empty() && rng() % 6 == 0)
@@ -166,12 +166,42 @@ TEST_P(LayoutEquivalence, FastLayoutEqualsPlainRecursion)
 
 INSTANTIATE_TEST_SUITE_P(RandomOutlines, LayoutEquivalence, ::testing::Range(1u, 41u));
 
+// The view's paint, bounds, rectangles, numbers, contours and row heights
+// against a fresh reference of the document as it stands.
+void ExpectKeptEqualsFresh(CFakeHostView& view, CVantorelDoc& doc)
+{
+    CEntity* pTop = doc.GetFirstItem();
+    const int nLayout = LayoutOptionOf(view.m_layout);
+    ASSERT_EQ(PaintedCalls(view), ReferenceCalls(doc, view.m_nZoom, nLayout));
+
+    CFixedDrawContext dc;
+    CZoomFont font(dc, view.m_nZoom);
+    CReferenceLayout ref(doc, dc, nLayout);
+    ASSERT_EQ(view.GetOutlineBounds(), ref.All(nLayout, pTop, false));
+    CEntityList visible;
+    pTop->GetVisibleChainList(visible, nullptr);
+    for (CEntity* pVisible : visible) {
+        SCOPED_TRACE("item " + std::to_string(pVisible->m_nId));
+        ASSERT_EQ(view.FindItemRect(pVisible, {0, 0}), ref.FindRect(pVisible, {0, 0}));
+        ASSERT_EQ(view.GetNumberText(pVisible), ref.Number(pVisible));
+        if (nLayout == 1) {
+            ASSERT_EQ(view.GetLeftContour(dc, pVisible, 2, 30, 40), ref.LeftContour(pVisible, 2, 30, 40));
+            ASSERT_EQ(view.GetRightContour(dc, pVisible, 2, 30, 40), ref.RightContour(pVisible, 2, 30, 40));
+        }
+    }
+    if (nLayout == 1) {
+        for (int d = 0; d < 8; ++d)
+            ASSERT_EQ(view.GetRowHeight(dc, d), ref.RowHeight(d)) << "depth " << d;
+    }
+}
+
 // One view lives through edits, as a window does: what it laid out before a
 // change must never show after it, although it keeps what the change did not
-// touch. Each step edits and, mostly, marks the document modified as a
-// command's end does; then the view paints (which hears of every change not
-// yet told) and its paint, bounds and rectangles are compared with a fresh
-// reference.
+// touch. Each step makes one to three edits, anywhere (also in folded and
+// unlinked branches, which may come back), and mostly marks the document
+// modified as a command's end does; then the view paints (which hears of
+// every change not yet told) and its paint, bounds, rectangles, row heights
+// and contours are compared with a fresh reference.
 class LayoutAcrossEdits : public ::testing::TestWithParam<unsigned>
 {
 };
@@ -180,65 +210,170 @@ TEST_P(LayoutAcrossEdits, KeptViewEqualsFreshLayout)
 {
     std::mt19937 rng(GetParam());
     CVantorelDoc doc;
-    BuildRandomOutline(doc, GetParam());
+    BuildRandomOutline(doc, GetParam(), GetParam() % 2 == 0 ? 40 : 11);
     CFakeHostView view(&doc);
-    for (int nStep = 0; nStep < 60; ++nStep) {
-        CNodeList all;
-        doc.GetFirstItem()->GetChainList(all);
-        auto* pItem = static_cast<CEntity*>(all[rng() % all.size()]);
-        const int nEdit = static_cast<int>(rng() % 13);
-        const bool bFlag = rng() % 3 != 0;
-        SCOPED_TRACE("step " + std::to_string(nStep) + " edit " + std::to_string(nEdit) + " flag "
-                     + std::to_string(bFlag));
-        if ((nEdit >= 2 && nEdit <= 5) || nEdit == 9 || nEdit == 12)
-            doc.PushUndoSnapshot();
-        switch (nEdit) {
-        case 0: view.m_layout = view.m_layout == LayoutStyle::Chart ? LayoutStyle::List : LayoutStyle::Chart; break;
-        case 1: doc.m_nNumberingOption ^= 1; break;
-        case 2: pItem->SetTitle(CString(RandomText(rng, false))); break;
-        case 3: pItem->SetContent(CString(RandomText(rng, true))); break;
-        case 4: pItem->SetExpanded(pItem->m_bExpanded ? 0 : 1); break;
-        case 5:
-            if (pItem != doc.GetFirstItem() && doc.GetFirstItem()->IsInstance()) {
+    // Branches taken out, to come back, with where they were: after an item,
+    // or first under one.
+    struct CTakenOut
+    {
+        NodeId nId;
+        NodeId nPrev;
+        NodeId nParent;
+    };
+    std::vector<CTakenOut> unlinked;
+    auto randomItem = [&](const CNodeList& all) { return static_cast<CEntity*>(all[rng() % all.size()]); };
+    for (int nStep = 0; nStep < 80; ++nStep) {
+        const int nEdits = 1 + static_cast<int>(rng() % 3);
+        for (int nEditNo = 0; nEditNo < nEdits; ++nEditNo) {
+            CNodeList all;
+            doc.GetFirstItem()->GetChainList(all);
+            CEntity* pItem = randomItem(all);
+            const int nEdit = static_cast<int>(rng() % 16);
+            SCOPED_TRACE("step " + std::to_string(nStep) + " edit " + std::to_string(nEdit));
+            if ((nEdit >= 2 && nEdit <= 5) || nEdit == 9 || nEdit >= 12)
+                doc.PushUndoSnapshot();
+            switch (nEdit) {
+            case 0: view.m_layout = view.m_layout == LayoutStyle::Chart ? LayoutStyle::List : LayoutStyle::Chart; break;
+            case 1: doc.m_nNumberingOption ^= 1; break;
+            case 2: pItem->SetTitle(CString(RandomText(rng, false))); break;
+            case 3: pItem->SetContent(CString(RandomText(rng, true))); break;
+            case 4: pItem->SetExpanded(pItem->m_bExpanded ? 0 : 1); break;
+            case 5: {
+                // To another place: first child, or after an item outside its
+                // own branch.
+                CEntity* pTo = randomItem(all);
+                CEntity* pUp = pTo;
+                while (pUp && pUp != pItem)
+                    pUp = pUp->GetParentEntity();
+                if (pItem == doc.GetFirstItem() || pUp == pItem)
+                    break;
                 pItem->Unlink();
-                pItem->LinkAsFirstChild(doc.GetFirstItem());
+                if (rng() % 2 == 0 && pTo->IsInstance())
+                    pItem->LinkAsFirstChild(pTo);
+                else
+                    pItem->InsertAfter(pTo);
+                break;
             }
-            break;
-        case 6: view.m_nZoom = static_cast<int>(rng() % 3) - 1; break;
-        case 7: doc.m_bSimpleSpacing ^= 1; break;
-        case 8:
-            // Drops the items made since, or rebuilds the bank.
-            if (doc.CanUndo())
-                doc.Undo();
-            break;
-        case 9: {
-            CEntity* pNew = doc.m_bank.NewInstance();
-            pNew->SetTitle(CString(RandomText(rng, false)));
-            pNew->InsertAfter(pItem);
-            break;
+            case 6: view.m_nZoom = static_cast<int>(rng() % 3) - 1; break;
+            case 7: doc.m_bSimpleSpacing ^= 1; break;
+            case 8:
+                // Drops the items made since, or rebuilds the bank.
+                if (doc.CanUndo()) {
+                    doc.Undo();
+                    unlinked.clear();
+                }
+                break;
+            case 9: {
+                CEntity* pNew = doc.m_bank.NewInstance();
+                pNew->SetTitle(CString(RandomText(rng, false)));
+                pNew->SetContent(CString(RandomText(rng, true)));
+                pNew->InsertAfter(pItem);
+                break;
+            }
+            case 10: ASSERT_TRUE(doc.StoreItemsInTreeOrder()); break;
+            case 11: pItem->SetSelected(pItem->m_bSelected ? 0 : 1); break;
+            case 12:
+                // A branch leaves the outline, as Delete takes it.
+                if (pItem != doc.GetFirstItem()) {
+                    CEntity* pPrev = pItem->GetPrevSiblingEntity();
+                    CEntity* pParent = pItem->GetParentEntity();
+                    pItem->Unlink();
+                    unlinked.push_back({pItem->m_nId, pPrev ? pPrev->m_nId : kNoNode, pParent ? pParent->m_nId : kNoNode});
+                }
+                break;
+            case 13:
+            case 14:
+                // Inside a branch out of the outline, which may come back.
+                if (!unlinked.empty()) {
+                    CNodeList inside;
+                    doc.m_bank.LookupEntity(unlinked[rng() % unlinked.size()].nId)->GetSubtreeList(inside);
+                    auto* pInside = static_cast<CEntity*>(inside[rng() % inside.size()]);
+                    if (nEdit == 13)
+                        pInside->SetContent(CString(RandomText(rng, true)));
+                    else
+                        pInside->SetExpanded(pInside->m_bExpanded ? 0 : 1);
+                }
+                break;
+            case 15:
+                // A branch comes back, where it was or elsewhere.
+                if (!unlinked.empty()) {
+                    const size_t i = rng() % unlinked.size();
+                    const CTakenOut taken = unlinked[i];
+                    unlinked.erase(unlinked.begin() + static_cast<std::ptrdiff_t>(i));
+                    CEntity* pBack = doc.m_bank.LookupEntity(taken.nId);
+                    auto linked = [&all](NodeId id) {
+                        return std::any_of(all.begin(), all.end(), [id](CTreeNode* p) { return p->m_nId == id; });
+                    };
+                    if (rng() % 2 == 0 && taken.nPrev != kNoNode && linked(taken.nPrev))
+                        pBack->InsertAfter(doc.m_bank.LookupEntity(taken.nPrev));
+                    else if (rng() % 2 == 0 && taken.nParent != kNoNode && linked(taken.nParent))
+                        pBack->LinkAsFirstChild(doc.m_bank.LookupEntity(taken.nParent));
+                    else
+                        pBack->InsertAfter(pItem);
+                }
+                break;
+            }
         }
-        case 10: ASSERT_TRUE(doc.StoreItemsInTreeOrder()); break;
-        case 11: pItem->SetSelected(pItem->m_bSelected ? 0 : 1); break;
-        case 12:
-            // A branch leaves the outline, as Delete takes it.
-            if (pItem != doc.GetFirstItem())
-                pItem->Unlink();
-            break;
-        }
-        if (bFlag)
+        if (rng() % 3 != 0)
             doc.SetModifiedFlag(true);
 
-        CEntity* pTop = doc.GetFirstItem();
-        ASSERT_EQ(PaintedCalls(view), ReferenceCalls(doc, view.m_nZoom, LayoutOptionOf(view.m_layout)));
+        SCOPED_TRACE("step " + std::to_string(nStep));
+        ExpectKeptEqualsFresh(view, doc);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
 
-        CFixedDrawContext dc;
-        CZoomFont font(dc, view.m_nZoom);
-        CReferenceLayout ref(doc, dc, LayoutOptionOf(view.m_layout));
-        ASSERT_EQ(view.GetOutlineBounds(), ref.All(LayoutOptionOf(view.m_layout), pTop, false));
-        CEntityList visible;
-        pTop->GetVisibleChainList(visible, nullptr);
-        for (CEntity* pVisible : visible)
-            ASSERT_EQ(view.FindItemRect(pVisible, {0, 0}), ref.FindRect(pVisible, {0, 0})) << pVisible->m_nId;
+// Branches that leave the view (folded or taken out), change unseen, and
+// come back exactly where they were.
+TEST(LayoutAcrossEdits, HiddenBranchesThatComeBackShowTheirChanges)
+{
+    struct Case
+    {
+        const char* pszName;
+        void (*hide)(CEntity* pBranch);
+        void (*show)(CEntity* pBranch, CEntity* pPrev);
+    };
+    const Case cases[] = {
+        {"folded", [](CEntity* p) { p->SetExpanded(0); }, [](CEntity* p, CEntity*) { p->SetExpanded(1); }},
+        {"taken out", [](CEntity* p) { p->Unlink(); }, [](CEntity* p, CEntity* pPrev) { p->InsertAfter(pPrev); }},
+    };
+    for (const Case& c : cases) {
+        for (int nChange = 0; nChange < 3; ++nChange) {
+            for (LayoutStyle style : {LayoutStyle::Chart, LayoutStyle::List}) {
+                SCOPED_TRACE(std::string(c.pszName) + " change " + std::to_string(nChange) + " list "
+                             + std::to_string(style == LayoutStyle::List));
+                CVantorelDoc doc;
+                CEntity* pTop = doc.m_bank.NewInstance();
+                pTop->LinkAsLastChild(&doc.m_bank);
+                CEntity* pFirst = doc.m_bank.NewInstance();
+                pFirst->LinkAsLastChild(pTop);
+                CEntity* pBranch = doc.m_bank.NewInstance();
+                pBranch->LinkAsLastChild(pTop);
+                CEntity* pInner = doc.m_bank.NewInstance();
+                pInner->LinkAsLastChild(pBranch);
+                CEntity* pLeaf = doc.m_bank.NewInstance();
+                pLeaf->LinkAsLastChild(pInner);
+                CFakeHostView view(&doc);
+                view.m_layout = style;
+                ExpectKeptEqualsFresh(view, doc);
+                c.hide(pBranch);
+                ExpectKeptEqualsFresh(view, doc);
+                switch (nChange) {
+                case 0: pLeaf->SetContent(CString("a\nlonger\ncontent\nof four lines")); break;
+                case 1: pInner->SetExpanded(0); break;
+                case 2: {
+                    CEntity* pNew = doc.m_bank.NewInstance();
+                    pNew->SetContent(CString("wide wide wide wide wide wide wide"));
+                    pNew->InsertAfter(pLeaf);
+                    break;
+                }
+                }
+                ExpectKeptEqualsFresh(view, doc);
+                c.show(pBranch, pFirst);
+                ExpectKeptEqualsFresh(view, doc);
+            }
+        }
     }
 }
 
