@@ -73,10 +73,12 @@ void CBankSnapshot::Record::WriteTo(CEntity& item) const
     }
 }
 
-void CBankSnapshot::RestoreInto(CTreeNodeRootWithBank& bank, const CBankSnapshot* pBankNow) const
+bool CBankSnapshot::RestoreInto(CTreeNodeRootWithBank& bank, const CBankSnapshot* pBankNow) const
 {
-    if (!pBankNow || !RestoreChangedBlocks(bank, *pBankNow))
-        Rebuild(bank);
+    if (pBankNow && RestoreChangedBlocks(bank, *pBankNow))
+        return true;
+    Rebuild(bank);
+    return false;
 }
 
 bool CBankSnapshot::RestoreChangedBlocks(CTreeNodeRootWithBank& bank, const CBankSnapshot& bankNow) const

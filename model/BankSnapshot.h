@@ -28,7 +28,9 @@ public:
     // bank holds other kinds of items under these ids (it was emptied and
     // filled again), the bank is built anew.
     // NOTE: either way, item pointers must not be kept across a restore.
-    void RestoreInto(CTreeNodeRootWithBank& bank, const CBankSnapshot* pBankNow = nullptr) const;
+    // True when the items were written over in place: the bank then knows
+    // which items were written, as after any command.
+    bool RestoreInto(CTreeNodeRootWithBank& bank, const CBankSnapshot* pBankNow = nullptr) const;
 
     int GetNextId() const { return m_nNextId; }
     NodeId GetFirstChild() const { return m_nFirstChild; }

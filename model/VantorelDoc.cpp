@@ -121,9 +121,11 @@ void CVantorelDoc::Undo()
     if (m_listUndo.empty())
         return;
     m_listRedo.push_front(CBankSnapshot::Take(m_bank, &m_listUndo.front()));
-    m_listUndo.front().RestoreInto(m_bank, &m_listRedo.front());
+    // Written over in place, the bank knows which items the undo wrote, so
+    // observers hear of those alone.
+    if (!m_listUndo.front().RestoreInto(m_bank, &m_listRedo.front()))
+        m_bank.GetPendingChanges().SetEverything();
     m_listUndo.pop_front();
-    m_bank.GetPendingChanges().SetEverything();
 }
 
 void CVantorelDoc::Redo()
@@ -133,9 +135,9 @@ void CVantorelDoc::Redo()
     m_listUndo.push_front(CBankSnapshot::Take(m_bank, &m_listRedo.front()));
     while (m_listUndo.size() > kMaxUndo)
         m_listUndo.pop_back();
-    m_listRedo.front().RestoreInto(m_bank, &m_listUndo.front());
+    if (!m_listRedo.front().RestoreInto(m_bank, &m_listUndo.front()))
+        m_bank.GetPendingChanges().SetEverything();
     m_listRedo.pop_front();
-    m_bank.GetPendingChanges().SetEverything();
 }
 
 void CVantorelDoc::AddObserver(CDocumentObserver* pObserver)

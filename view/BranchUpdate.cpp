@@ -67,6 +67,11 @@ bool CLayoutCache::UpdateRows(IDrawContext& dc, LayoutStyle style)
         return false;
     Reserve(bank.GetSerialCount());
     std::vector<CItemSlot>& table = Slots(style);
+    // The places of dropped items must not pass to new items of their keys.
+    const size_t nKeys = size_t{bank.GetSerialCount()} + 1;
+    for (size_t nKey = nKeys; nKey < std::min(m_nKeyBound, m_places.size()); ++nKey)
+        m_places[nKey].nPass = 0;
+    m_nKeyBound = nKeys;
 
     m_dirty.clear();
     for (const CItemChanges::Item& change : m_working) {

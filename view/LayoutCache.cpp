@@ -63,6 +63,8 @@ void CLayoutCache::Clear()
     m_nPlaced = 0;
     m_nMeasuredInPass = 0;
     m_pending.clear();
+    if (CVantorelDoc* pDoc = m_view.m_pDoc)
+        m_nKeyBound = size_t{pDoc->m_bank.GetSerialCount()} + 1;
     if (++m_nPass == 0) {
         // The stamps went round once: forget everything for real.
         m_bLastFullValid = false;

@@ -237,6 +237,9 @@ private:
     int64_t VisibleDepth(const CEntity* pItem);
     std::vector<CEntity*> m_ancestors;
     std::vector<CItemChanges::Item> m_working;
+    // Keys below this were the bank's when the pass last looked: an undo
+    // that drops the newest items frees their keys for the next new ones.
+    size_t m_nKeyBound = 0;
     struct CDirtyRow
     {
         int64_t nDepth; // of the parent; -1 for the top row

@@ -150,16 +150,27 @@ TEST(ChangeTracking, ChangesAreToldBeforeTheFlagAndOnceEach)
     EXPECT_TRUE(f.view.told.empty()) << "told already, nothing new since";
 }
 
-TEST(ChangeTracking, UndoRedoRollbackAndReloadTellEverything)
+// Undo and redo write items back in place and tell those; what cannot be told
+// item by item (a rollback, a reload, a bank built anew) is everything.
+TEST(ChangeTracking, UndoAndRedoTellWhatTheyWroteBack)
 {
     struct Case
     {
         const char* name;
         void (*act)(Fixture&);
+        Items expected; // empty: everything
     };
     const Case cases[] = {
-        {"undo", [](Fixture& f) { f.doc.Undo(), f.doc.SetModifiedFlag(true); }},
-        {"redo", [](Fixture& f) { f.doc.Undo(), f.doc.Redo(), f.doc.SetModifiedFlag(true); }},
+        {"undo", [](Fixture& f) { f.doc.Undo(), f.doc.SetModifiedFlag(true); }, {{2, CItemChanges::Title}}},
+        {"redo", [](Fixture& f) { f.doc.Undo(), f.doc.SetModifiedFlag(true), f.view.told.clear(), f.doc.Redo(), f.doc.SetModifiedFlag(true); },
+         {{2, CItemChanges::Title}}},
+        {"undo of a new item",
+         [](Fixture& f) {
+             f.Command([&] { f.doc.m_bank.NewInstance()->InsertAfter(f.Item(1)); });
+             f.view.told.clear();
+             f.doc.Undo(), f.doc.SetModifiedFlag(true);
+         },
+         {{1, CItemChanges::Links}, {2, CItemChanges::Links}}},
         {"rollback",
          [](Fixture& f) {
              try {
@@ -168,13 +179,15 @@ TEST(ChangeTracking, UndoRedoRollbackAndReloadTellEverything)
                  throw std::bad_alloc();
              } catch (const std::bad_alloc&) {
              }
-         }},
+         },
+         {}},
         {"reload",
          [](Fixture& f) {
              CVantorelDoc other;
              other.OnNewDocument();
              f.doc.ReplaceContents(other);
-         }},
+         },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +196,10 @@ TEST(ChangeTracking, UndoRedoRollbackAndReloadTellEverything)
         f.view.told.clear();
         c.act(f);
         ASSERT_FALSE(f.view.told.empty());
-        EXPECT_TRUE(f.view.told.back().IsEverything());
+        if (c.expected.empty())
+            EXPECT_TRUE(f.view.told.back().IsEverything());
+        else
+            EXPECT_EQ(f.ToldItems(), c.expected);
     }
 }
 
