@@ -203,13 +203,18 @@ void CLayoutCache::StoreRow(LayoutStyle style, const CRowFrame& f)
     CItemSlot& slot = m_slots[Table(style)][f.nParentPlace];
     if (style == LayoutStyle::Chart) {
         std::vector<CRowRecord>& rows = m_rows[Table(style)];
-        if (slot.nRow >= rows.size()) {
-            slot.nRow = static_cast<uint32_t>(rows.size());
-            rows.emplace_back();
-        }
-        CRowRecord& row = rows[slot.nRow];
-        row.bKept = f.heights.size() <= kMaxKeptLevels;
-        if (row.bKept) {
+        if (f.heights.size() > kMaxKeptLevels) {
+            // No record made for a row that keeps none: in a deep outline
+            // that is nearly every row.
+            if (slot.nRow < rows.size())
+                rows[slot.nRow].bKept = false;
+        } else {
+            if (slot.nRow >= rows.size()) {
+                slot.nRow = static_cast<uint32_t>(rows.size());
+                rows.emplace_back();
+            }
+            CRowRecord& row = rows[slot.nRow];
+            row.bKept = true;
             row.left = f.left;
             row.right = f.right;
             row.heights = f.heights;
