@@ -78,11 +78,15 @@ bool CLayoutCache::UpdateRows(IDrawContext& dc, LayoutStyle style)
         CEntity* pItem = bank.LookupEntity(change.nId);
         if (!pItem)
             return false;
-        const int64_t nDepth = VisibleDepth(pItem);
-        if (nDepth < 0) {
-            ForgetHidden(pItem);
+        const bool bLinked = Climb(pItem);
+        const bool bShown = bLinked && std::all_of(m_ancestors.begin(), m_ancestors.end(), [](const CEntity* p) {
+            return p->IsExpanded();
+        });
+        if (!bShown) {
+            ForgetHidden(pItem, bLinked);
             continue;
         }
+        const int64_t nDepth = static_cast<int64_t>(m_ancestors.size());
         const size_t k = Placed(pItem);
         if ((change.nWhat & ~(CItemChanges::kTexts | CItemChanges::Selected)) == 0 && k != 0
             && table[k].nRectPass == m_nPass) {
@@ -176,7 +180,7 @@ void CLayoutCache::ForgetPlace(const CEntity* pItem, bool bInfo)
         m_info[k].nPass = 0;
 }
 
-void CLayoutCache::ForgetHidden(CEntity* pItem)
+void CLayoutCache::ForgetHidden(CEntity* pItem, bool bLinked)
 {
     // Its place among its siblings, and theirs after it, may have moved.
     ForgetPlace(pItem, true);
@@ -184,7 +188,6 @@ void CLayoutCache::ForgetHidden(CEntity* pItem)
         ForgetPlace(p, true);
     // The branches it hides in must be laid out whole when they show again:
     // up to the highest folded ancestor, or all the way in an unlinked branch.
-    const bool bLinked = Climb(pItem);
     size_t nHidden = m_ancestors.size();
     for (size_t i = m_ancestors.size(); bLinked && i-- > 0;) {
         if (!m_ancestors[i]->IsExpanded()) {
@@ -224,15 +227,4 @@ bool CLayoutCache::Climb(const CEntity* pItem)
             return false;
         pNode = pBack;
     }
-}
-
-int64_t CLayoutCache::VisibleDepth(const CEntity* pItem)
-{
-    if (!Climb(pItem))
-        return -1;
-    for (const CEntity* p : m_ancestors) {
-        if (!p->IsExpanded())
-            return -1;
-    }
-    return static_cast<int64_t>(m_ancestors.size());
 }

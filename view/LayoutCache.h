@@ -219,22 +219,19 @@ private:
     // The changes heard of since the last query, while the pass laid the
     // whole outline out and may be brought up to date row by row.
     std::vector<CItemChanges::Item> m_pending;
-    bool m_bPendingEverything = false;
     uint32_t m_nWholePass = 0; // the pass laid the whole outline out in the view's style
     uint32_t m_nOtherStylePass = 0; // the pass used the other style's table too
     bool m_bWalkCurrent = false; // m_walk is the visible outline as it stands
     // Brings the pass up to date with the pending changes, or starts a new one.
     void UpdateBranches(IDrawContext& dc);
     bool UpdateRows(IDrawContext& dc, LayoutStyle style);
-    void ForgetHidden(CEntity* pItem);
+    // An item not shown, its ancestors as Climb left them.
+    void ForgetHidden(CEntity* pItem, bool bLinked);
     void ForgetPlace(const CEntity* pItem, bool bInfo);
     // The ancestors of an item, its parent first, in m_ancestors; whether the
     // topmost is a top-level item of the outline (else the branch is
     // unlinked).
     bool Climb(const CEntity* pItem);
-    // The depth of a visible item, its ancestors as Climb leaves them; -1
-    // for an item not shown (folded away or unlinked).
-    int64_t VisibleDepth(const CEntity* pItem);
     std::vector<CEntity*> m_ancestors;
     std::vector<CItemChanges::Item> m_working;
     // Keys below this were the bank's when the pass last looked: an undo

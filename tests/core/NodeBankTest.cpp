@@ -242,7 +242,7 @@ TEST(NodeBank, StoreInTreeOrderMovesNothingWhenTheItemsStandInOrder)
 {
     using StoreOrder = CTreeNodeRootWithBank::StoreOrder;
     using Change = std::function<void(CTreeNodeRootWithBank&)>;
-    // Ids follow the lines of the spec.
+    // Ids follow the lines of the outline text.
     auto moveBefore = [](NodeId nItem, NodeId nAnchor) -> Change {
         return [nItem, nAnchor](CTreeNodeRootWithBank& bank) {
             CEntity* pItem = bank.LookupEntity(nItem);
