@@ -43,7 +43,7 @@ private:
     void StoreChainOffsets(const Frame& f);
     // Finishes the item at nPlace, a member of row f, whose children's row
     // pKids has just been closed (null when it shows no children).
-    void FinishItem(Frame& f, size_t nPlace, Frame* pKids);
+    void FinishItem(Frame& f, CEntity* pItem, size_t nPlace, Frame* pKids);
     // Where the item's children and next sibling start relative to it, and
     // the bounds and contours of its subtree.
     CRect64 PlaceChildren(Slot& slot, const Frame& f, Frame* pKids, CContour& left, CContour& right);
@@ -94,7 +94,6 @@ void CChainPass::Run(CEntity* pFirst)
     CLayoutCache& c = m_cache;
     m_pTable = &c.Slots(m_style);
     c.m_rowKids.clear();
-    c.m_rowSubtrees.clear();
     const CLayoutCache::CItemInfo first = c.Info(pFirst);
     const CVantorelDoc& doc = c.Doc();
     m_bWholeOutline = !first.pParent && pFirst == doc.GetFirstItem();
@@ -129,7 +128,7 @@ void CChainPass::FollowWalkRecord()
         if (i + 1 < n && walk.depths[i + 1] > nDepth)
             OpenRow(walk.items[i], walk.places[i], walk.items[i + 1], nDepth + 1);
         else
-            FinishItem(Top(), walk.places[i], nullptr);
+            FinishItem(Top(), walk.items[i], walk.places[i], nullptr);
     }
     while (m_nTop > 0)
         CloseRow();
@@ -161,7 +160,7 @@ void CChainPass::FollowLinks()
             OpenRow(pItem, nPlace, pChild, f.nDepth + 1);
             continue;
         }
-        FinishItem(f, nPlace, nullptr);
+        FinishItem(f, pItem, nPlace, nullptr);
     }
 }
 
@@ -192,16 +191,15 @@ void CChainPass::CloseRow()
     EndRow(f);
     --m_nTop;
     if (m_nTop > 0)
-        FinishItem(Top(), f.nParentPlace, &f);
+        FinishItem(Top(), f.pParent, f.nParentPlace, &f);
 }
 
 void CChainPass::EndRow(Frame& f)
 {
     StoreChainOffsets(f);
-    std::vector<size_t>& kids = m_cache.m_rowKids;
-    f.nFirstKid = kids.size() > f.nKidsBegin ? kids[f.nKidsBegin] : 0;
+    std::vector<CLayoutCache::CRowKid>& kids = m_cache.m_rowKids;
+    f.nFirstKid = kids.size() > f.nKidsBegin ? kids[f.nKidsBegin].nPlace : 0;
     kids.resize(f.nKidsBegin);
-    m_cache.m_rowSubtrees.resize(f.nKidsBegin);
     if (m_bChart)
         f.heights.push_back(f.nTallest);
     m_cache.StoreRow(m_style, f);
@@ -212,14 +210,13 @@ void CChainPass::PlaceRow(CEntity* pParent, CEntity* pFirst, int64_t nDepth)
     CLayoutCache& c = m_cache;
     m_pTable = &c.Slots(m_style);
     c.m_rowKids.clear();
-    c.m_rowSubtrees.clear();
     OpenRow(pParent, pParent ? c.Index(pParent) : 0, pFirst, nDepth);
     Frame& loaded = c.m_loaded;
     for (CEntity* pItem = pFirst; pItem; pItem = pItem->GetNextSibling()) {
         const size_t nPlace = c.Index(pItem);
         CEntity* pChild = pItem->GetFirstVisibleChild();
         if (!pChild) {
-            FinishItem(Top(), nPlace, nullptr);
+            FinishItem(Top(), pItem, nPlace, nullptr);
             continue;
         }
         loaded.nFirstKid = c.Index(pChild);
@@ -231,7 +228,7 @@ void CChainPass::PlaceRow(CEntity* pParent, CEntity* pFirst, int64_t nDepth)
             loaded.right = row.right;
             loaded.heights = row.heights;
         }
-        FinishItem(Top(), nPlace, &loaded);
+        FinishItem(Top(), pItem, nPlace, &loaded);
     }
     EndRow(Top());
     --m_nTop;
@@ -240,26 +237,39 @@ void CChainPass::PlaceRow(CEntity* pParent, CEntity* pFirst, int64_t nDepth)
 void CChainPass::StoreChainOffsets(const Frame& f)
 {
     std::vector<Slot>& table = *m_pTable;
-    const std::vector<size_t>& kids = m_cache.m_rowKids;
-    const std::vector<CRect64>& subtrees = m_cache.m_rowSubtrees;
+    const std::vector<CLayoutCache::CRowKid>& kids = m_cache.m_rowKids;
     CRect64 chain;
     const size_t nEnd = kids.size();
     for (size_t i = nEnd; i-- > f.nKidsBegin;) {
-        Slot& slot = table[kids[i]];
-        chain = i + 1 == nEnd ? subtrees[i] : CRect64::Union(subtrees[i], chain.Offset(slot.nextSibling));
+        Slot& slot = table[kids[i].nPlace];
+        chain = i + 1 == nEnd ? kids[i].subtree : CRect64::Union(kids[i].subtree, chain.Offset(slot.nextSibling));
         slot.chain = chain;
         slot.nChainPass = m_cache.m_nPass;
     }
+    std::vector<CLayoutCache::CRowSample>& samples = m_cache.m_samples;
+    samples.clear();
+    const bool bSampled = nEnd - f.nKidsBegin >= 2 * CLayoutCache::kSampleStep;
     CPoint64 pos;
+    CRect64 before;
     for (size_t i = f.nKidsBegin; i < nEnd; ++i) {
-        Slot& slot = table[kids[i]];
+        Slot& slot = table[kids[i].nPlace];
         slot.posInChain = pos;
+        const CRect64 subtree = kids[i].subtree.Offset(pos);
+        if (i == f.nKidsBegin) {
+            before = subtree;
+        } else {
+            if (bSampled && (i - f.nKidsBegin) % CLayoutCache::kSampleStep == 0)
+                samples.push_back({kids[i].pItem, before});
+            // Empty bounds too: the samples must hold every member before them.
+            before = {std::min(before.left, subtree.left), std::min(before.top, subtree.top),
+                      std::max(before.right, subtree.right), std::max(before.bottom, subtree.bottom)};
+        }
         pos.x += slot.nextSibling.x;
         pos.y += slot.nextSibling.y;
     }
 }
 
-void CChainPass::FinishItem(Frame& f, size_t nPlace, Frame* pKids)
+void CChainPass::FinishItem(Frame& f, CEntity* pItem, size_t nPlace, Frame* pKids)
 {
     Slot& slot = (*m_pTable)[nPlace];
     if (m_bChart) {
@@ -283,8 +293,7 @@ void CChainPass::FinishItem(Frame& f, size_t nPlace, Frame* pKids)
     }
     if (m_bChart)
         PlaceAfterPrevious(f, slot, subtree, std::move(left), std::move(right));
-    m_cache.m_rowKids.push_back(nPlace);
-    m_cache.m_rowSubtrees.push_back(subtree);
+    m_cache.m_rowKids.push_back({nPlace, pItem, subtree});
 }
 
 CRect64 CChainPass::PlaceChildren(Slot& slot, const Frame& f, Frame* pKids, CContour& left, CContour& right)
@@ -322,7 +331,7 @@ CRect64 CChainPass::PlaceChildren(Slot& slot, const Frame& f, Frame* pKids, CCon
 void CChainPass::PlaceAfterPrevious(Frame& f, const Slot& slot, const CRect64& subtree, CContour&& left,
                                     CContour&& right)
 {
-    const std::vector<size_t>& kids = m_cache.m_rowKids;
+    const std::vector<CLayoutCache::CRowKid>& kids = m_cache.m_rowKids;
     if (kids.size() <= f.nKidsBegin) {
         if (m_bPacking) {
             f.left = std::move(left);
@@ -331,7 +340,7 @@ void CChainPass::PlaceAfterPrevious(Frame& f, const Slot& slot, const CRect64& s
         }
         return;
     }
-    Slot& prev = (*m_pTable)[kids.back()];
+    Slot& prev = (*m_pTable)[kids.back().nPlace];
     const int64_t wi = m_cache.ItemBounds(m_style, prev).Width();
     const int64_t wn = m_cache.ItemBounds(m_style, slot).Width();
     int64_t extra = 0;
@@ -340,7 +349,7 @@ void CChainPass::PlaceAfterPrevious(Frame& f, const Slot& slot, const CRect64& s
         for (int64_t i = 1; i <= nLevels; ++i)
             extra = std::max(extra, (f.right.At(i) - f.nLastPos) - left.At(i));
     } else {
-        const int64_t s1 = m_cache.m_rowSubtrees.back().Width();
+        const int64_t s1 = kids.back().subtree.Width();
         const int64_t s2 = subtree.Width();
         extra = (s2 / 2 - wn / 2) + (s1 / 2 - wi / 2);
     }

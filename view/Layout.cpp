@@ -269,7 +269,18 @@ CEntity* COutlineView::ItemFromPoint(CPoint pt, bool bMargin)
         CEntity* pItem;
         CPoint64 o;
     };
-    std::vector<Frame> stack{{pTop, {x0, 0}}};
+    // Only items whose bounds grown by the margins hold pt can be hit; in
+    // the list a line reaches across the window.
+    constexpr int64_t kFar = int64_t{1} << 62;
+    const CRect64 area = style == LayoutStyle::List
+        ? CRect64{-kFar, pt.y - my, kFar, pt.y + my + 1}
+        : CRect64{pt.x - mx, pt.y - my, pt.x + mx + 1, pt.y + my + 1};
+    auto reaches = [&area](const CRect64& r) {
+        return r.left < area.right && area.left < r.right && r.top < area.bottom && area.top < r.bottom;
+    };
+    CPoint64 o0{x0, 0};
+    pTop = m_pCache->FirstReaching(style, nullptr, pTop, area, o0);
+    std::vector<Frame> stack{{pTop, o0}};
     while (!stack.empty()) {
         const Frame f = stack.back();
         stack.pop_back();
@@ -282,10 +293,16 @@ CEntity* COutlineView::ItemFromPoint(CPoint pt, bool bMargin)
         }
         if (pt.x >= b.left && pt.x < b.right && pt.y >= b.top && pt.y < b.bottom)
             return f.pItem;
-        if (CEntity* pNext = f.pItem->GetNextSibling())
-            stack.push_back({pNext, {f.o.x + slot.nextSibling.x, f.o.y + slot.nextSibling.y}});
-        if (CEntity* pChild = f.pItem->GetFirstVisibleChild())
-            stack.push_back({pChild, {f.o.x + slot.firstChild.x, f.o.y + slot.firstChild.y}});
+        if (CEntity* pNext = f.pItem->GetNextSibling()) {
+            const CPoint64 on{f.o.x + slot.nextSibling.x, f.o.y + slot.nextSibling.y};
+            if (reaches(m_pCache->Slot(style, pNext).chain.Offset(on)))
+                stack.push_back({pNext, on});
+        }
+        if (CEntity* pChild = f.pItem->GetFirstVisibleChild()) {
+            CPoint64 oc{f.o.x + slot.firstChild.x, f.o.y + slot.firstChild.y};
+            pChild = m_pCache->FirstReaching(style, f.pItem, pChild, area, oc);
+            stack.push_back({pChild, oc});
+        }
     }
     return nullptr;
 }

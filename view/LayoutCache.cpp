@@ -195,30 +195,35 @@ void CLayoutCache::StepTrail(LayoutStyle style, CEntity* pItem)
 
 void CLayoutCache::StoreRow(LayoutStyle style, const CRowFrame& f)
 {
+    const size_t t = Table(style);
     if (!f.pParent) {
         if (style == LayoutStyle::Chart)
             m_topHeights = f.heights;
+        m_topSamples[t].swap(m_samples);
+        m_nTopSamplesPass[t] = m_nPass;
         return;
     }
-    CItemSlot& slot = m_slots[Table(style)][f.nParentPlace];
-    if (style == LayoutStyle::Chart) {
-        std::vector<CRowRecord>& rows = m_rows[Table(style)];
-        if (f.heights.size() > kMaxKeptLevels) {
-            // No record made for a row that keeps none: in a deep outline
-            // that is nearly every row.
-            if (slot.nRow < rows.size())
-                rows[slot.nRow].bKept = false;
-        } else {
-            if (slot.nRow >= rows.size()) {
-                slot.nRow = static_cast<uint32_t>(rows.size());
-                rows.emplace_back();
-            }
-            CRowRecord& row = rows[slot.nRow];
-            row.bKept = true;
+    CItemSlot& slot = m_slots[t][f.nParentPlace];
+    std::vector<CRowRecord>& rows = m_rows[t];
+    // No contours kept for a row too deep: in a deep outline that is nearly
+    // every row.
+    const bool bKept = style == LayoutStyle::Chart && f.heights.size() <= kMaxKeptLevels;
+    if (bKept || !m_samples.empty()) {
+        if (slot.nRow >= rows.size()) {
+            slot.nRow = static_cast<uint32_t>(rows.size());
+            rows.emplace_back();
+        }
+        CRowRecord& row = rows[slot.nRow];
+        row.bKept = bKept;
+        if (bKept) {
             row.left = f.left;
             row.right = f.right;
             row.heights = f.heights;
         }
+        row.samples.swap(m_samples);
+    } else if (slot.nRow < rows.size()) {
+        rows[slot.nRow].bKept = false;
+        rows[slot.nRow].samples.clear();
     }
     slot.nRowPass = m_nPass;
 }
@@ -286,6 +291,36 @@ CRect64 CLayoutCache::SubtreeBounds(LayoutStyle style, CEntity* pItem) const
     return r;
 }
 
+CEntity* CLayoutCache::FirstReaching(LayoutStyle style, const CEntity* pParent, CEntity* pFirst, const CRect64& area,
+                                     CPoint64& o) const
+{
+    const size_t t = Table(style);
+    const std::vector<CRowSample>* pSamples = nullptr;
+    if (!pParent) {
+        if (m_nTopSamplesPass[t] == m_nPass)
+            pSamples = &m_topSamples[t];
+    } else {
+        const CItemSlot& slot = Slot(style, pParent);
+        if (slot.nRowPass == m_nPass && slot.nRow < m_rows[t].size())
+            pSamples = &m_rows[t][slot.nRow].samples;
+    }
+    if (!pSamples || pSamples->empty())
+        return pFirst;
+    auto reaches = [&area, &o](const CRect64& r) {
+        return r.left + o.x < area.right && area.left < r.right + o.x && r.top + o.y < area.bottom
+            && area.top < r.bottom + o.y;
+    };
+    // The bounds of the members before a sample only grow along the row.
+    const auto it = std::partition_point(pSamples->begin(), pSamples->end(),
+                                         [&reaches](const CRowSample& s) { return !reaches(s.before); });
+    if (it == pSamples->begin())
+        return pFirst;
+    CEntity* pItem = std::prev(it)->pItem;
+    const CPoint64 pos = Slot(style, pItem).posInChain;
+    o = {o.x + pos.x, o.y + pos.y};
+    return pItem;
+}
+
 const CLayoutCache::CItemSlot& CLayoutCache::Chain(IDrawContext& dc, LayoutStyle style, CEntity* pItem)
 {
     Use(dc);
@@ -312,6 +347,8 @@ bool CLayoutCache::ReviveLastFull(LayoutStyle style, CEntity* pFirst)
         if (slot.nRowPass == m_nLastFullPass)
             slot.nRowPass = m_nPass;
     }
+    if (m_nTopSamplesPass[Table(style)] == m_nLastFullPass)
+        m_nTopSamplesPass[Table(style)] = m_nPass;
     m_nWholePass = m_nPass;
     return true;
 }

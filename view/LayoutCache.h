@@ -127,6 +127,12 @@ public:
         return {p.x, p.y};
     }
     CRect64 SubtreeBounds(LayoutStyle style, CEntity* pItem) const;
+    // Where a walk along the laid-out row of pParent's children (the top row
+    // for null), which looks only at what reaches area, may start: every
+    // member before the one returned lies wholly outside area. o is the
+    // origin of the row's first member, and becomes the returned one's.
+    CEntity* FirstReaching(LayoutStyle style, const CEntity* pParent, CEntity* pFirst, const CRect64& area,
+                           CPoint64& o) const;
     int64_t RowHeight(IDrawContext& dc, int64_t nDepth);
 
     struct CFound
@@ -182,8 +188,7 @@ private:
         NodeId nNext = kNoNode;   // else its id, met through Meet
         int64_t nDepth = 0;
         int64_t nIndex = 0;
-        // This row's children so far are m_rowKids and m_rowSubtrees from
-        // here on: rows nest, so the rows being laid out share one stack.
+        // This row's children so far are m_rowKids from here on: rows nest, so the rows being laid out share one stack.
         size_t nKidsBegin = 0;
         size_t nFirstKid = 0; // place of the first child, once the row is closed
         CContour left;
@@ -196,6 +201,18 @@ private:
         int64_t nTallest = 0;
     };
     std::vector<CRowFrame> m_frames;
+    // Every kSampleStep-th member of a long row, with the bounds of the
+    // members before it (from the row's first member), so that a walk over
+    // part of the outline starts at the first member that can reach it.
+    struct CRowSample
+    {
+        CEntity* pItem;
+        CRect64 before;
+    };
+    static constexpr size_t kSampleStep = 64;
+    std::vector<CRowSample> m_samples; // the row being closed
+    std::vector<CRowSample> m_topSamples[2];
+    uint32_t m_nTopSamplesPass[2] = {};
     // What a closed row of the chart adds up to, kept for its parent so that
     // a change elsewhere can place the parent again without walking below it.
     struct CRowRecord
@@ -203,7 +220,8 @@ private:
         CContour left;  // packing only
         CContour right;
         std::vector<int64_t> heights; // as a closed row's frame has them
-        bool bKept = false;
+        bool bKept = false;           // the three above are the row's
+        std::vector<CRowSample> samples;
     };
     // Rows whose branches go deeper than this keep no record (a parent of
     // them is placed only by a whole pass): a record costs its depth, and
@@ -249,8 +267,13 @@ private:
     };
     std::vector<CDirtyRow> m_dirty;
     CRowFrame m_loaded; // a kept row, loaded for its parent's placing
-    std::vector<size_t> m_rowKids;      // places
-    std::vector<CRect64> m_rowSubtrees; // subtree bounds of those children
+    struct CRowKid
+    {
+        size_t nPlace;
+        CEntity* pItem;
+        CRect64 subtree; // bounds
+    };
+    std::vector<CRowKid> m_rowKids;
 
     COutlineView& m_view;
     uint32_t m_nPass = 1;

@@ -3,15 +3,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool Intersects(const CRect64& a, const CRect& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-} // namespace
-
 void COutlineView::DrawFrame(const CRect& rect, IDrawContext& dc)
 {
     dc.MoveTo(rect.left, rect.top);
@@ -113,13 +104,21 @@ void COutlineView::PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool
         bool bEntered = false;
         bool bSkip = false;
     };
+    // A walk along a row starts at the first member that can reach the clip
+    // box grown as above, and ends once the rest of the row lies outside it.
+    const CRect64 area{int64_t{clip.left} - 2, int64_t{clip.top} - 2, int64_t{clip.right} + 2,
+                       int64_t{clip.bottom} + nAbove};
+    auto reaches = [&area](const CRect64& r) {
+        return r.left < area.right && area.left < r.right && r.top < area.bottom && area.top < r.bottom;
+    };
+    if (bChain && m_pCache->Info(pStart).pFirstSibling == pStart)
+        pStart = m_pCache->FirstReaching(style, m_pCache->Info(pStart).pParent, pStart, area, o);
     std::vector<Frame> stack{{pStart, o, bChain}};
     while (!stack.empty()) {
         Frame& f = stack.back();
         if (!f.bEntered) {
             f.bEntered = true;
-            const CRect64 sb = m_pCache->SubtreeBounds(style, f.pItem).Offset(f.o);
-            f.bSkip = !Intersects({sb.left - 2, sb.top - nAbove, sb.right + 2, sb.bottom + 2}, clip);
+            f.bSkip = !reaches(m_pCache->SubtreeBounds(style, f.pItem).Offset(f.o));
             if (f.bSkip)
                 continue;
             const CLayoutCache::CItemSlot& slot = m_pCache->Slot(style, f.pItem);
@@ -128,8 +127,11 @@ void COutlineView::PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool
             const CPoint64 origin = f.o;
             CEntity* pChild = f.pItem->GetFirstVisibleChild();
             PaintItem(dc, style, f.pItem, rects, origin);
-            if (pChild)
-                stack.push_back({pChild, {origin.x + fc.x, origin.y + fc.y}, true});
+            if (pChild) {
+                CPoint64 oc{origin.x + fc.x, origin.y + fc.y};
+                pChild = m_pCache->FirstReaching(style, f.pItem, pChild, area, oc);
+                stack.push_back({pChild, oc, true});
+            }
             continue;
         }
         const Frame done = f;
@@ -139,7 +141,9 @@ void COutlineView::PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool
         if (done.bChain) {
             if (CEntity* pNext = done.pItem->GetNextSibling()) {
                 const CPoint64 ns = m_pCache->Slot(style, done.pItem).nextSibling;
-                stack.push_back({pNext, {done.o.x + ns.x, done.o.y + ns.y}, true});
+                const CPoint64 on{done.o.x + ns.x, done.o.y + ns.y};
+                if (reaches(m_pCache->Slot(style, pNext).chain.Offset(on)))
+                    stack.push_back({pNext, on, true});
             }
         }
     }

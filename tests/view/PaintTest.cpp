@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -196,6 +198,137 @@ TEST(Paint, ClipBoxLimitsDrawingNotLayout)
         EXPECT_LT(clipped.m_calls.size(), static_cast<size_t>(std::count(all.begin(), all.end(), '\n')));
         EXPECT_FALSE(clipped.m_calls.empty());
         EXPECT_EQ(p.view.m_sizeTotal, size);
+    }
+}
+
+// A paint enters a long row at the first member that can reach the clip box
+// and leaves it once the rest lies outside. Whatever box it paints, it draws
+// every text and line of the whole paint that reaches the box, and nothing
+// else: on a row with a wide branch reaching under its right neighbours, on a
+// long row of children, and after edits that move both.
+TEST(Paint, ClipBoxAlongLongRowsDrawsAllItReaches)
+{
+    class CClipped : public CRecordingDrawContext
+    {
+    public:
+        CRect GetClipBox() const override { return m_clip; }
+        CRect m_clip;
+    };
+    // Each text and line drawn, with its bounds.
+    struct Drawn
+    {
+        std::string call;
+        CRect bounds;
+    };
+    auto drawn = [](const std::vector<std::string>& calls) {
+        std::vector<Drawn> out;
+        int x = 0, y = 0;
+        for (const std::string& call : calls) {
+            std::istringstream in(call);
+            std::string op;
+            in >> op;
+            if (op == "MoveTo") {
+                in >> x >> y;
+            } else if (op == "LineTo") {
+                int x2 = 0, y2 = 0;
+                in >> x2 >> y2;
+                out.push_back({std::to_string(x) + ' ' + std::to_string(y) + ' ' + call,
+                               {std::min(x, x2), std::min(y, y2), std::max(x, x2) + 1, std::max(y, y2) + 1}});
+                x = x2;
+                y = y2;
+            } else if (op == "DrawText") {
+                const size_t b = call.rfind('[');
+                CRect r;
+                std::istringstream(call.substr(b + 1)) >> r.left >> r.top >> r.right >> r.bottom;
+                out.push_back({call, r});
+            } else if (op == "TextOut") {
+                int tx = 0, ty = 0;
+                in >> tx >> ty;
+                const size_t q = call.find('"');
+                const int nWidth = 8 * static_cast<int>(call.size() - q - 2);
+                out.push_back({call, {tx, ty, tx + nWidth, ty + 16}});
+            }
+        }
+        std::sort(out.begin(), out.end(), [](const Drawn& a, const Drawn& b) { return a.call < b.call; });
+        return out;
+    };
+    std::string spec;
+    for (int i = 0; i < 300; ++i) {
+        spec += "T" + std::to_string(i) + "\n";
+        if (i == 20) {
+            for (int k = 0; k < 40; ++k)
+                spec += " w" + std::to_string(k) + "\n";
+        }
+        if (i == 150) {
+            for (int k = 0; k < 200; ++k) {
+                spec += " c" + std::to_string(k) + "\n";
+                if (k % 7 == 0)
+                    spec += "  d" + std::to_string(k) + "\n";
+            }
+        }
+    }
+    for (int nLayout : {0, 1}) {
+        Painted p(spec, nLayout);
+        auto check = [&](const char* pszWhen) {
+            const std::vector<Drawn> all = drawn([&] {
+                CRecordingDrawContext whole;
+                p.view.OnDraw(whole, false);
+                return whole.m_calls;
+            }());
+            const CSize size = p.view.m_sizeTotal;
+            const int nStepX = nLayout == 1 ? 397 : 700;
+            const int nStepY = nLayout == 1 ? 61 : 1013;
+            for (int y = -40; y < size.cy; y += nStepY) {
+                for (int x = -40; x < size.cx; x += nStepX) {
+                    SCOPED_TRACE(std::string(pszWhen) + " layout " + std::to_string(nLayout) + " at "
+                                 + std::to_string(x) + "," + std::to_string(y));
+                    CClipped clipped;
+                    clipped.m_clip = {x, y, x + 300, y + 150};
+                    p.view.OnDraw(clipped, false);
+                    std::vector<Drawn> expected;
+                    std::copy_if(all.begin(), all.end(), std::back_inserter(expected), [&](const Drawn& d) {
+                        const CRect& c = clipped.m_clip;
+                        return d.bounds.left < c.right && c.left < d.bounds.right && d.bounds.top < c.bottom
+                            && c.top < d.bounds.bottom;
+                    });
+                    std::vector<Drawn> got = drawn(clipped.m_calls);
+                    std::vector<Drawn> missing;
+                    std::set_difference(expected.begin(), expected.end(), got.begin(), got.end(),
+                                        std::back_inserter(missing),
+                                        [](const Drawn& a, const Drawn& b) { return a.call < b.call; });
+                    EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first " << missing[0].call;
+                    std::vector<Drawn> extra;
+                    std::set_difference(got.begin(), got.end(), all.begin(), all.end(), std::back_inserter(extra),
+                                        [](const Drawn& a, const Drawn& b) { return a.call < b.call; });
+                    EXPECT_TRUE(extra.empty()) << extra.size() << " drawn elsewhere, first " << extra[0].call;
+                    EXPECT_LT(got.size(), all.size() / 10) << "the walk skips what lies outside";
+                }
+            }
+            // A click finds the members of the long rows as the paint does.
+            for (CEntity* pRow : {p.doc.GetFirstItem(), p.Item("T150")->GetFirstVisibleChild()}) {
+                int i = 0;
+                for (CEntity* pItem = pRow; pItem; pItem = pItem->GetNextSibling(), ++i) {
+                    if (i % 13 != 0)
+                        continue;
+                    const CRect r = p.view.FindItemRect(pItem, {0, 0}).m_rectTitle;
+                    EXPECT_EQ(p.view.ItemFromPoint({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, false), pItem)
+                        << pszWhen << " member " << i;
+                }
+            }
+        };
+        check("built");
+        CEntity* pWide = p.Item("T20");
+        for (int k = 0; k < 12; ++k) {
+            CEntity* pNew = p.doc.m_bank.NewInstance();
+            pNew->SetTitle(CString(("x" + std::to_string(k)).c_str()));
+            pNew->LinkAsLastChild(pWide);
+        }
+        p.Item("c60")->Unlink();
+        p.Item("T100")->SetTitle(CString("a much longer title than the others"));
+        p.Item("T200")->Unlink();
+        check("edited");
+        p.Item("T150")->SetExpanded(0);
+        check("folded");
     }
 }
 
