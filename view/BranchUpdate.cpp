@@ -1,6 +1,7 @@
 #include "view/LayoutCache.h"
 
 #include <algorithm>
+#include <optional>
 
 // A change to a laid-out outline lays out again the rows of children it
 // touched, deepest first, and every row above them up to the top: each row is
@@ -98,12 +99,16 @@ bool CLayoutCache::UpdateRows(IDrawContext& dc, LayoutStyle style)
             if (ItemBounds(style, slot) == bounds && ItemHang(style, slot) == hang)
                 continue;
         }
+        // Each row on the way up, from the member that leads to the item.
+        const size_t nFromTop = m_ancestors.empty() ? ChangedFrom(pItem, nullptr) : ChangedFrom(m_ancestors.back(), nullptr);
+        for (size_t i = 0; i < m_ancestors.size(); ++i) {
+            const CEntity* pMember = i == 0 ? pItem : m_ancestors[i - 1];
+            m_dirty.push_back({nDepth - 1 - static_cast<int64_t>(i), m_ancestors[i], ChangedFrom(pMember, m_ancestors[i])});
+        }
+        m_dirty.push_back({-1, nullptr, nFromTop});
         ForgetPlace(pItem, false);
-        m_dirty.push_back({-1, nullptr});
-        for (size_t i = 0; i < m_ancestors.size(); ++i)
-            m_dirty.push_back({nDepth - 1 - static_cast<int64_t>(i), m_ancestors[i]});
         if (CEntity* pChild = pItem->GetFirstVisibleChild()) {
-            m_dirty.push_back({nDepth, pItem});
+            m_dirty.push_back({nDepth, pItem, 0});
             if ((change.nWhat & CItemChanges::Expanded) != 0) {
                 // Unfolded: its branch was laid out by the row heights of
                 // before the fold, which other branches may have changed.
@@ -115,7 +120,14 @@ bool CLayoutCache::UpdateRows(IDrawContext& dc, LayoutStyle style)
         }
     }
     std::sort(m_dirty.begin(), m_dirty.end());
-    m_dirty.erase(std::unique(m_dirty.begin(), m_dirty.end()), m_dirty.end());
+    size_t nRows = 0;
+    for (const CDirtyRow& row : m_dirty) {
+        if (nRows > 0 && m_dirty[nRows - 1].SameRow(row))
+            m_dirty[nRows - 1].nFrom = std::min(m_dirty[nRows - 1].nFrom, row.nFrom);
+        else
+            m_dirty[nRows++] = row;
+    }
+    m_dirty.resize(nRows);
 
     for (const CDirtyRow& row : m_dirty) {
         CEntity* pParent = row.pParent;
@@ -123,8 +135,18 @@ bool CLayoutCache::UpdateRows(IDrawContext& dc, LayoutStyle style)
         if (!pFirst)
             continue;
         const int64_t nDepth = row.nDepth + 1;
+        // The members before the first one changed stand as they are.
         int64_t nIndex = 0;
-        for (CEntity* pItem = pFirst; pItem; pItem = pItem->GetNextSibling(), ++nIndex) {
+        CEntity* pFrom = pFirst;
+        if (row.nFrom > 0) {
+            const CRowRecord* pRow = KeptRow(style, pParent);
+            const size_t nSample = pRow ? std::min(row.nFrom / kSampleStep, pRow->samples.size()) : 0;
+            if (nSample > 0) {
+                pFrom = pRow->samples[nSample - 1].pItem;
+                nIndex = static_cast<int64_t>(nSample * kSampleStep);
+            }
+        }
+        for (CEntity* pItem = pFrom; pItem; pItem = pItem->GetNextSibling(), ++nIndex) {
             const size_t nOld = Placed(pItem);
             const bool bSamePlace = nOld != 0 && m_info[nOld].nPass == m_nPass && m_info[nOld].pParent == pParent
                 && m_info[nOld].nDepth == nDepth;
@@ -145,7 +167,7 @@ bool CLayoutCache::UpdateRows(IDrawContext& dc, LayoutStyle style)
                     return false;
             }
         }
-        PlaceRow(dc, style, pParent, pFirst, nDepth);
+        PlaceRow(dc, style, pParent, pFirst, nDepth, row.nFrom);
     }
 
     m_bWalkCurrent = false;
@@ -165,6 +187,22 @@ bool CLayoutCache::UpdateRows(IDrawContext& dc, LayoutStyle style)
     }
     m_rowHeights.assign(m_topHeights.rbegin(), m_topHeights.rend());
     return true;
+}
+
+size_t CLayoutCache::ChangedFrom(const CEntity* pMember, const CEntity* pParent)
+{
+    auto placedIndex = [this, pParent](const CEntity* p) -> std::optional<size_t> {
+        const size_t k = Placed(p);
+        if (k == 0 || m_info[k].nPass != m_nPass || m_info[k].pParent != pParent)
+            return std::nullopt;
+        return static_cast<size_t>(m_info[k].nIndex);
+    };
+    if (const std::optional<size_t> n = placedIndex(pMember))
+        return *n;
+    // New to the row: the members before its previous sibling stand.
+    const CEntity* pPrev = pMember->GetPrevSiblingEntity();
+    const std::optional<size_t> n = pPrev ? placedIndex(pPrev) : std::nullopt;
+    return n ? *n : 0;
 }
 
 void CLayoutCache::ForgetPlace(const CEntity* pItem, bool bInfo)

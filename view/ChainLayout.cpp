@@ -26,8 +26,10 @@ public:
     void Run(CEntity* pFirst);
     // Places the children of pParent (null: the top-level items) again, each
     // from what its own subtree kept, and keeps the row for the parent. The
-    // children's subtrees must be laid out.
-    void PlaceRow(CEntity* pParent, CEntity* pFirst, int64_t nDepth);
+    // children's subtrees must be laid out. A long row starts at the last
+    // sample at or before the member at nFrom, whose predecessors keep their
+    // places.
+    void PlaceRow(CEntity* pParent, CEntity* pFirst, int64_t nDepth, size_t nFrom);
 
 private:
     using Frame = CLayoutCache::CRowFrame;
@@ -39,17 +41,25 @@ private:
     // Ends the innermost row: its members' chain offsets, and what the
     // parent keeps of it.
     void EndRow(Frame& f);
-    // Gives the children of a row their chain bounds and positions in it.
-    void StoreChainOffsets(const Frame& f);
+    // Gives the children of a row their chain bounds and positions in it,
+    // and the row its samples.
+    void StoreChainOffsets(Frame& f);
+    // Keeps the chart's row as it stands for a sample at the member about
+    // to be finished, if it is one.
+    void NoteSample(Frame& f);
     // Finishes the item at nPlace, a member of row f, whose children's row
     // pKids has just been closed (null when it shows no children).
     void FinishItem(Frame& f, CEntity* pItem, size_t nPlace, Frame* pKids);
-    // Where the item's children and next sibling start relative to it, and
-    // the bounds and contours of its subtree.
-    CRect64 PlaceChildren(Slot& slot, const Frame& f, Frame* pKids, CContour& left, CContour& right);
-    // The chart's distance from the previous member of the row.
-    void PlaceAfterPrevious(Frame& f, const Slot& slot, const CRect64& subtree, CContour&& left,
-                            CContour&& right);
+    // The same for an item whose children's row, starting at nFirstKid, was
+    // kept: read in place.
+    void FinishKept(Frame& f, CEntity* pItem, size_t nPlace, size_t nFirstKid, const CLayoutCache::CRowRecord& kids);
+    // Where the item's children (their row starting at *pFirstKid, if any)
+    // and next sibling start relative to it; the bounds of its subtree.
+    CRect64 PlaceChildren(Slot& slot, const Frame& f, const size_t* pFirstKid);
+    // The chart's distance from the previous member of the row, and the
+    // row's contours with the member's (a CContour, or a CBranchContour).
+    template <class TContour>
+    void PlaceAfterPrevious(Frame& f, const Slot& slot, const CRect64& subtree, TContour&& left, TContour&& right);
     // Lays out the whole outline from the record of the row-height walk,
     // which lies in memory in the order it is read.
     void FollowWalkRecord();
@@ -84,9 +94,10 @@ void CLayoutCache::LayOutChain(IDrawContext& dc, LayoutStyle style, CEntity* pFi
     CChainPass(*this, dc, style).Run(pFirst);
 }
 
-void CLayoutCache::PlaceRow(IDrawContext& dc, LayoutStyle style, CEntity* pParent, CEntity* pFirst, int64_t nDepth)
+void CLayoutCache::PlaceRow(IDrawContext& dc, LayoutStyle style, CEntity* pParent, CEntity* pFirst, int64_t nDepth,
+                            size_t nFrom)
 {
-    CChainPass(*this, dc, style).PlaceRow(pParent, pFirst, nDepth);
+    CChainPass(*this, dc, style).PlaceRow(pParent, pFirst, nDepth, nFrom);
 }
 
 void CChainPass::Run(CEntity* pFirst)
@@ -199,42 +210,57 @@ void CChainPass::EndRow(Frame& f)
     StoreChainOffsets(f);
     std::vector<CLayoutCache::CRowKid>& kids = m_cache.m_rowKids;
     f.nFirstKid = kids.size() > f.nKidsBegin ? kids[f.nKidsBegin].nPlace : 0;
-    kids.resize(f.nKidsBegin);
     if (m_bChart)
         f.heights.push_back(f.nTallest);
     m_cache.StoreRow(m_style, f);
+    kids.resize(f.nKidsBegin);
 }
 
-void CChainPass::PlaceRow(CEntity* pParent, CEntity* pFirst, int64_t nDepth)
+void CChainPass::PlaceRow(CEntity* pParent, CEntity* pFirst, int64_t nDepth, size_t nFrom)
 {
     CLayoutCache& c = m_cache;
     m_pTable = &c.Slots(m_style);
     c.m_rowKids.clear();
     OpenRow(pParent, pParent ? c.Index(pParent) : 0, pFirst, nDepth);
-    Frame& loaded = c.m_loaded;
-    for (CEntity* pItem = pFirst; pItem; pItem = pItem->GetNextSibling()) {
+    CEntity* pStart = pFirst;
+    CLayoutCache::CRowRecord* pRow = c.KeptRow(m_style, pParent);
+    const size_t nSample = pRow ? std::min(nFrom / CLayoutCache::kSampleStep, pRow->samples.size()) : 0;
+    if (nSample > 0 && pRow->kids.size() >= nSample * CLayoutCache::kSampleStep) {
+        // The members before the sample, and the row as they left it, stand.
+        Frame& f = Top();
+        c.m_rowKids.swap(pRow->kids);
+        c.m_rowKids.resize(nSample * CLayoutCache::kSampleStep);
+        f.samples.swap(pRow->samples);
+        const CLayoutCache::CRowSample& sample = f.samples[nSample - 1];
+        f.nLastPos = sample.nLastPos;
+        f.left = sample.left;
+        f.right = sample.right;
+        f.heights = sample.heights;
+        f.nTallest = sample.nTallest;
+        pStart = sample.pItem;
+    }
+    Frame listKids; // the list keeps only where a row starts
+    for (CEntity* pItem = pStart; pItem; pItem = pItem->GetNextSibling()) {
         const size_t nPlace = c.Index(pItem);
         CEntity* pChild = pItem->GetFirstVisibleChild();
         if (!pChild) {
             FinishItem(Top(), pItem, nPlace, nullptr);
             continue;
         }
-        loaded.nFirstKid = c.Index(pChild);
-        const Slot& slot = (*m_pTable)[nPlace];
         if (m_bChart) {
             // The caller made sure that every branch of the row keeps one.
-            const CLayoutCache::CRowRecord& row = c.m_rows[CLayoutCache::Table(m_style)][slot.nRow];
-            loaded.left = row.left;
-            loaded.right = row.right;
-            loaded.heights = row.heights;
+            const uint32_t nRow = (*m_pTable)[nPlace].nRow;
+            FinishKept(Top(), pItem, nPlace, c.Index(pChild), c.m_rows[CLayoutCache::Table(m_style)][nRow]);
+        } else {
+            listKids.nFirstKid = c.Index(pChild);
+            FinishItem(Top(), pItem, nPlace, &listKids);
         }
-        FinishItem(Top(), pItem, nPlace, &loaded);
     }
     EndRow(Top());
     --m_nTop;
 }
 
-void CChainPass::StoreChainOffsets(const Frame& f)
+void CChainPass::StoreChainOffsets(Frame& f)
 {
     std::vector<Slot>& table = *m_pTable;
     const std::vector<CLayoutCache::CRowKid>& kids = m_cache.m_rowKids;
@@ -246,9 +272,10 @@ void CChainPass::StoreChainOffsets(const Frame& f)
         slot.chain = chain;
         slot.nChainPass = m_cache.m_nPass;
     }
-    std::vector<CLayoutCache::CRowSample>& samples = m_cache.m_samples;
-    samples.clear();
-    const bool bSampled = nEnd - f.nKidsBegin >= 2 * CLayoutCache::kSampleStep;
+    constexpr size_t kStep = CLayoutCache::kSampleStep;
+    const size_t nMembers = nEnd - f.nKidsBegin;
+    std::vector<CLayoutCache::CRowSample>& samples = f.samples;
+    samples.resize(nMembers >= 2 * kStep ? (nMembers - 1) / kStep : 0);
     CPoint64 pos;
     CRect64 before;
     for (size_t i = f.nKidsBegin; i < nEnd; ++i) {
@@ -258,8 +285,11 @@ void CChainPass::StoreChainOffsets(const Frame& f)
         if (i == f.nKidsBegin) {
             before = subtree;
         } else {
-            if (bSampled && (i - f.nKidsBegin) % CLayoutCache::kSampleStep == 0)
-                samples.push_back({kids[i].pItem, before});
+            const size_t nIndex = i - f.nKidsBegin;
+            if (nIndex % kStep == 0 && nIndex / kStep <= samples.size()) {
+                samples[nIndex / kStep - 1].pItem = kids[i].pItem;
+                samples[nIndex / kStep - 1].before = before;
+            }
             // Empty bounds too: the samples must hold every member before them.
             before = {std::min(before.left, subtree.left), std::min(before.top, subtree.top),
                       std::max(before.right, subtree.right), std::max(before.bottom, subtree.bottom)};
@@ -269,10 +299,27 @@ void CChainPass::StoreChainOffsets(const Frame& f)
     }
 }
 
+void CChainPass::NoteSample(Frame& f)
+{
+    const size_t nIndex = m_cache.m_rowKids.size() - f.nKidsBegin;
+    if (nIndex == 0 || nIndex % CLayoutCache::kSampleStep != 0)
+        return;
+    const size_t n = nIndex / CLayoutCache::kSampleStep;
+    if (f.samples.size() < n)
+        f.samples.resize(n);
+    CLayoutCache::CRowSample& sample = f.samples[n - 1];
+    sample.nLastPos = f.nLastPos;
+    sample.left = f.left;
+    sample.right = f.right;
+    sample.heights = f.heights;
+    sample.nTallest = f.nTallest;
+}
+
 void CChainPass::FinishItem(Frame& f, CEntity* pItem, size_t nPlace, Frame* pKids)
 {
     Slot& slot = (*m_pTable)[nPlace];
     if (m_bChart) {
+        NoteSample(f);
         // The row heights below the row, merged level by level as contours
         // are: the longer list is kept, so a whole pass stays linear.
         f.nTallest = std::max(f.nTallest, m_cache.ItemBounds(m_style, slot).Height());
@@ -285,25 +332,51 @@ void CChainPass::FinishItem(Frame& f, CEntity* pItem, size_t nPlace, Frame* pKid
                 a[a.size() - i] = std::max(a[a.size() - i], b[b.size() - i]);
         }
     }
-    CContour left, right;
-    const CRect64 subtree = PlaceChildren(slot, f, pKids, left, right);
-    if (m_bPacking) {
-        left.PushRoot();
-        right.PushRoot();
-    }
-    if (m_bChart)
+    const CRect64 subtree = PlaceChildren(slot, f, pKids ? &pKids->nFirstKid : nullptr);
+    if (m_bChart) {
+        CContour left, right;
+        if (m_bPacking) {
+            if (pKids) {
+                left = std::move(pKids->left);
+                right = std::move(pKids->right);
+                left.Shift(slot.firstChild.x);
+                right.Shift(slot.firstChild.x);
+            }
+            left.PushRoot();
+            right.PushRoot();
+        }
         PlaceAfterPrevious(f, slot, subtree, std::move(left), std::move(right));
+    }
     m_cache.m_rowKids.push_back({nPlace, pItem, subtree});
 }
 
-CRect64 CChainPass::PlaceChildren(Slot& slot, const Frame& f, Frame* pKids, CContour& left, CContour& right)
+void CChainPass::FinishKept(Frame& f, CEntity* pItem, size_t nPlace, size_t nFirstKid,
+                            const CLayoutCache::CRowRecord& kids)
+{
+    Slot& slot = (*m_pTable)[nPlace];
+    NoteSample(f);
+    f.nTallest = std::max(f.nTallest, m_cache.ItemBounds(m_style, slot).Height());
+    std::vector<int64_t>& a = f.heights;
+    const std::vector<int64_t>& b = kids.heights;
+    if (b.size() > a.size())
+        a.insert(a.begin(), b.begin(), b.begin() + static_cast<ptrdiff_t>(b.size() - a.size()));
+    for (size_t i = 1; i <= b.size(); ++i)
+        a[a.size() - i] = std::max(a[a.size() - i], b[b.size() - i]);
+    const CRect64 subtree = PlaceChildren(slot, f, &nFirstKid);
+    const CBranchContour left{&kids.left, slot.firstChild.x};
+    const CBranchContour right{&kids.right, slot.firstChild.x};
+    PlaceAfterPrevious(f, slot, subtree, left, right);
+    m_cache.m_rowKids.push_back({nPlace, pItem, subtree});
+}
+
+CRect64 CChainPass::PlaceChildren(Slot& slot, const Frame& f, const size_t* pFirstKid)
 {
     const int64_t cy1 = m_m.unit.cy;
     const CRect64 bounds = m_cache.ItemBounds(m_style, slot);
     const CPoint64 hang = m_cache.ItemHang(m_style, slot);
     CRect64 subtree = bounds;
-    if (pKids) {
-        const CRect64 row = (*m_pTable)[pKids->nFirstKid].chain;
+    if (pFirstKid) {
+        const CRect64 row = (*m_pTable)[*pFirstKid].chain;
         if (m_bChart) {
             slot.firstChild = {hang.x - row.left - row.Width() / 2, m_cache.RowHeight(m_dc, f.nDepth) + 5 * cy1};
         } else {
@@ -311,12 +384,6 @@ CRect64 CChainPass::PlaceChildren(Slot& slot, const Frame& f, Frame* pKids, CCon
             slot.nextSibling = {bounds.left, slot.firstChild.y + row.bottom};
         }
         subtree = CRect64::Union(subtree, row.Offset(slot.firstChild));
-        if (m_bPacking) {
-            left = std::move(pKids->left);
-            right = std::move(pKids->right);
-            left.Shift(slot.firstChild.x);
-            right.Shift(slot.firstChild.x);
-        }
     } else if (m_bChart) {
         slot.firstChild = {hang.x, hang.y + 5 * cy1};
     } else {
@@ -328,14 +395,17 @@ CRect64 CChainPass::PlaceChildren(Slot& slot, const Frame& f, Frame* pKids, CCon
     return subtree;
 }
 
-void CChainPass::PlaceAfterPrevious(Frame& f, const Slot& slot, const CRect64& subtree, CContour&& left,
-                                    CContour&& right)
+template <class TContour>
+void CChainPass::PlaceAfterPrevious(Frame& f, const Slot& slot, const CRect64& subtree, TContour&& left,
+                                    TContour&& right)
 {
     const std::vector<CLayoutCache::CRowKid>& kids = m_cache.m_rowKids;
     if (kids.size() <= f.nKidsBegin) {
         if (m_bPacking) {
-            f.left = std::move(left);
-            f.right = std::move(right);
+            f.left.Clear();
+            f.right.Clear();
+            f.left.Merge(std::forward<TContour>(left), 0, CContour::Side::Left);
+            f.right.Merge(std::forward<TContour>(right), 0, CContour::Side::Right);
             f.nLastPos = 0;
         }
         return;
@@ -357,7 +427,7 @@ void CChainPass::PlaceAfterPrevious(Frame& f, const Slot& slot, const CRect64& s
     prev.nextSibling = {delta, 0};
     if (m_bPacking) {
         f.nLastPos += delta;
-        f.left.Merge(std::move(left), f.nLastPos, CContour::Side::Left);
-        f.right.Merge(std::move(right), f.nLastPos, CContour::Side::Right);
+        f.left.Merge(std::forward<TContour>(left), f.nLastPos, CContour::Side::Left);
+        f.right.Merge(std::forward<TContour>(right), f.nLastPos, CContour::Side::Right);
     }
 }

@@ -4,6 +4,20 @@
 #include <cstdint>
 #include <vector>
 
+class CContour;
+
+// A row member's contour read in place: its own level at x 0 and, below it,
+// its children's row's contour moved by dx (none for a leaf). Placing a row
+// again from what its members kept then copies no contour.
+struct CBranchContour
+{
+    const CContour* pKids = nullptr;
+    int64_t dx = 0;
+
+    int64_t Height() const;
+    int64_t At(int64_t nLevel) const;
+};
+
 // A contour of a chart subtree: one x per level below its root, relative to a
 // moving origin. The root's level is kept apart and the levels under it in a
 // vector, deepest first, so that a parent adds its own level at the end, and
@@ -34,6 +48,9 @@ public:
     // Combines other, moved by dx, into this: per level that both have the x
     // the side keeps, the deeper levels of whichever goes deeper.
     void Merge(CContour&& other, int64_t dx, Side side);
+    // The same for a branch read in place; only levels deeper than this has
+    // are copied.
+    void Merge(const CBranchContour& branch, int64_t dx, Side side);
     void Clear()
     {
         m_v.clear();
@@ -47,3 +64,13 @@ private:
     int64_t m_nOffset = 0;
     bool m_bRoot = false;
 };
+
+inline int64_t CBranchContour::Height() const
+{
+    return pKids ? pKids->Height() + 1 : 0;
+}
+
+inline int64_t CBranchContour::At(int64_t nLevel) const
+{
+    return nLevel == 0 ? 0 : pKids->At(nLevel - 1) + dx;
+}

@@ -193,39 +193,60 @@ void CLayoutCache::StepTrail(LayoutStyle style, CEntity* pItem)
 
 // ---- rows ------------------------------------------------------------------
 
-void CLayoutCache::StoreRow(LayoutStyle style, const CRowFrame& f)
+void CLayoutCache::StoreRow(LayoutStyle style, CRowFrame& f)
 {
     const size_t t = Table(style);
+    CRowRecord* pRow = nullptr;
     if (!f.pParent) {
         if (style == LayoutStyle::Chart)
             m_topHeights = f.heights;
-        m_topSamples[t].swap(m_samples);
-        m_nTopSamplesPass[t] = m_nPass;
+        pRow = &m_topRow[t];
+        m_nTopRowPass[t] = m_nPass;
+    } else {
+        CItemSlot& slot = m_slots[t][f.nParentPlace];
+        std::vector<CRowRecord>& rows = m_rows[t];
+        // No contours kept for a row too deep: in a deep outline that is
+        // nearly every row.
+        const bool bKept = style == LayoutStyle::Chart && f.heights.size() <= kMaxKeptLevels;
+        if (bKept || !f.samples.empty()) {
+            if (slot.nRow >= rows.size()) {
+                slot.nRow = static_cast<uint32_t>(rows.size());
+                rows.emplace_back();
+            }
+            pRow = &rows[slot.nRow];
+            pRow->bKept = bKept;
+            if (bKept) {
+                pRow->left = f.left;
+                pRow->right = f.right;
+                pRow->heights = f.heights;
+            }
+        } else if (slot.nRow < rows.size()) {
+            rows[slot.nRow].bKept = false;
+            rows[slot.nRow].samples.clear();
+            rows[slot.nRow].kids.clear();
+        }
+        slot.nRowPass = m_nPass;
+    }
+    if (!pRow)
         return;
+    pRow->samples.swap(f.samples);
+    if (pRow->samples.empty()) {
+        pRow->kids.clear();
+    } else if (f.nKidsBegin == 0) {
+        // The stack holds this row alone.
+        pRow->kids.swap(m_rowKids);
+    } else {
+        pRow->kids.assign(m_rowKids.begin() + static_cast<ptrdiff_t>(f.nKidsBegin), m_rowKids.end());
     }
-    CItemSlot& slot = m_slots[t][f.nParentPlace];
-    std::vector<CRowRecord>& rows = m_rows[t];
-    // No contours kept for a row too deep: in a deep outline that is nearly
-    // every row.
-    const bool bKept = style == LayoutStyle::Chart && f.heights.size() <= kMaxKeptLevels;
-    if (bKept || !m_samples.empty()) {
-        if (slot.nRow >= rows.size()) {
-            slot.nRow = static_cast<uint32_t>(rows.size());
-            rows.emplace_back();
-        }
-        CRowRecord& row = rows[slot.nRow];
-        row.bKept = bKept;
-        if (bKept) {
-            row.left = f.left;
-            row.right = f.right;
-            row.heights = f.heights;
-        }
-        row.samples.swap(m_samples);
-    } else if (slot.nRow < rows.size()) {
-        rows[slot.nRow].bKept = false;
-        rows[slot.nRow].samples.clear();
-    }
-    slot.nRowPass = m_nPass;
+}
+
+const CLayoutCache::CRowRecord* CLayoutCache::KeptRow(LayoutStyle style, const CEntity* pParent) const
+{
+    const size_t t = Table(style);
+    if (!pParent)
+        return m_nTopRowPass[t] == m_nPass ? &m_topRow[t] : nullptr;
+    const CItemSlot& slot = Slot(style, pParent);
+    return slot.nRowPass == m_nPass && slot.nRow < m_rows[t].size() ? &m_rows[t][slot.nRow] : nullptr;
 }
 
 void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
@@ -294,16 +315,8 @@ CRect64 CLayoutCache::SubtreeBounds(LayoutStyle style, CEntity* pItem) const
 CEntity* CLayoutCache::FirstReaching(LayoutStyle style, const CEntity* pParent, CEntity* pFirst, const CRect64& area,
                                      CPoint64& o) const
 {
-    const size_t t = Table(style);
-    const std::vector<CRowSample>* pSamples = nullptr;
-    if (!pParent) {
-        if (m_nTopSamplesPass[t] == m_nPass)
-            pSamples = &m_topSamples[t];
-    } else {
-        const CItemSlot& slot = Slot(style, pParent);
-        if (slot.nRowPass == m_nPass && slot.nRow < m_rows[t].size())
-            pSamples = &m_rows[t][slot.nRow].samples;
-    }
+    const CRowRecord* pRow = KeptRow(style, pParent);
+    const std::vector<CRowSample>* pSamples = pRow ? &pRow->samples : nullptr;
     if (!pSamples || pSamples->empty())
         return pFirst;
     auto reaches = [&area, &o](const CRect64& r) {
@@ -347,8 +360,8 @@ bool CLayoutCache::ReviveLastFull(LayoutStyle style, CEntity* pFirst)
         if (slot.nRowPass == m_nLastFullPass)
             slot.nRowPass = m_nPass;
     }
-    if (m_nTopSamplesPass[Table(style)] == m_nLastFullPass)
-        m_nTopSamplesPass[Table(style)] = m_nPass;
+    if (m_nTopRowPass[Table(style)] == m_nLastFullPass)
+        m_nTopRowPass[Table(style)] = m_nPass;
     m_nWholePass = m_nPass;
     return true;
 }

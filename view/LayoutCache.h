@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class CChainPass;
@@ -174,8 +175,34 @@ private:
     void ComputeChain(IDrawContext& dc, LayoutStyle style, CEntity* pFirst);
     // Lays out the chain from pFirst and its branches, whatever they kept.
     void LayOutChain(IDrawContext& dc, LayoutStyle style, CEntity* pFirst);
-    void PlaceRow(IDrawContext& dc, LayoutStyle style, CEntity* pParent, CEntity* pFirst, int64_t nDepth);
+    // Places the row again from its members' records, from the member at
+    // index nFrom on where the row keeps what the members before it left.
+    void PlaceRow(IDrawContext& dc, LayoutStyle style, CEntity* pParent, CEntity* pFirst, int64_t nDepth,
+                  size_t nFrom);
 
+    // Every kSampleStep-th member of a long row (the first excepted): the
+    // bounds of the members before it, from the row's first member, so that
+    // a walk over part of the outline starts at the first member that can
+    // reach it; and the chart's row as those members left it (see
+    // CRowFrame), so that placing the row again can start there.
+    struct CRowSample
+    {
+        CEntity* pItem = nullptr;
+        CRect64 before;
+        int64_t nLastPos = 0;
+        CContour left;
+        CContour right;
+        std::vector<int64_t> heights;
+        int64_t nTallest = 0;
+    };
+    static constexpr size_t kSampleStep = 64;
+    // A finished member of a row being laid out.
+    struct CRowKid
+    {
+        size_t nPlace;
+        CEntity* pItem;
+        CRect64 subtree; // bounds
+    };
     // A row being laid out: the parent, the children finished so far with
     // their subtree bounds, and in packing the row's merged contours.
     // NOTE: kept between passes so that their buffers are reused.
@@ -188,7 +215,8 @@ private:
         NodeId nNext = kNoNode;   // else its id, met through Meet
         int64_t nDepth = 0;
         int64_t nIndex = 0;
-        // This row's children so far are m_rowKids from here on: rows nest, so the rows being laid out share one stack.
+        // This row's children so far are m_rowKids from here on: rows nest,
+        // so the rows being laid out share one stack.
         size_t nKidsBegin = 0;
         size_t nFirstKid = 0; // place of the first child, once the row is closed
         CContour left;
@@ -199,22 +227,13 @@ private:
         // child. A closed row has its own level put last.
         std::vector<int64_t> heights;
         int64_t nTallest = 0;
+        std::vector<CRowSample> samples; // once the row is closed, as many as it has
     };
     std::vector<CRowFrame> m_frames;
-    // Every kSampleStep-th member of a long row, with the bounds of the
-    // members before it (from the row's first member), so that a walk over
-    // part of the outline starts at the first member that can reach it.
-    struct CRowSample
-    {
-        CEntity* pItem;
-        CRect64 before;
-    };
-    static constexpr size_t kSampleStep = 64;
-    std::vector<CRowSample> m_samples; // the row being closed
-    std::vector<CRowSample> m_topSamples[2];
-    uint32_t m_nTopSamplesPass[2] = {};
-    // What a closed row of the chart adds up to, kept for its parent so that
-    // a change elsewhere can place the parent again without walking below it.
+    // What a closed row adds up to, kept for its parent so that a change
+    // elsewhere can place the parent again without walking below it (the
+    // chart's contours and row heights), and can place a long row again from
+    // the member it touched on (the samples, and the members' records).
     struct CRowRecord
     {
         CContour left;  // packing only
@@ -222,6 +241,7 @@ private:
         std::vector<int64_t> heights; // as a closed row's frame has them
         bool bKept = false;           // the three above are the row's
         std::vector<CRowSample> samples;
+        std::vector<CRowKid> kids; // a long row's, in order
     };
     // Rows whose branches go deeper than this keep no record (a parent of
     // them is placed only by a whole pass): a record costs its depth, and
@@ -230,8 +250,17 @@ private:
     // A slot keeps its record from pass to pass, so that the record keeps
     // its buffers: places go to the same items while the outline stays.
     std::vector<CRowRecord> m_rows[2];
+    CRowRecord m_topRow[2]; // samples and kids only
+    uint32_t m_nTopRowPass[2] = {};
+    // The record of the row of pParent's children (the top row for null)
+    // as this pass laid the row out last; null if it has none.
+    const CRowRecord* KeptRow(LayoutStyle style, const CEntity* pParent) const;
+    CRowRecord* KeptRow(LayoutStyle style, const CEntity* pParent)
+    {
+        return const_cast<CRowRecord*>(std::as_const(*this).KeptRow(style, pParent));
+    }
     std::vector<int64_t> m_topHeights; // the top row's, so the outline's row heights
-    void StoreRow(LayoutStyle style, const CRowFrame& f);
+    void StoreRow(LayoutStyle style, CRowFrame& f);
 
     // ---- keeping the layout across changes (BranchUpdate.cpp) ----
     // The changes heard of since the last query, while the pass laid the
@@ -259,20 +288,18 @@ private:
     {
         int64_t nDepth; // of the parent; -1 for the top row
         CEntity* pParent;
+        size_t nFrom; // the members before this index keep their places
         bool operator<(const CDirtyRow& o) const
         {
             return nDepth != o.nDepth ? nDepth > o.nDepth : std::less<CEntity*>()(pParent, o.pParent);
         }
-        bool operator==(const CDirtyRow&) const = default;
+        bool SameRow(const CDirtyRow& o) const { return nDepth == o.nDepth && pParent == o.pParent; }
     };
+    // The index from which a row must be placed again when pMember, a member
+    // of the row of pParent's children, changed: its own, or its previous
+    // sibling's when it is new to the row; 0 when neither is known.
+    size_t ChangedFrom(const CEntity* pMember, const CEntity* pParent);
     std::vector<CDirtyRow> m_dirty;
-    CRowFrame m_loaded; // a kept row, loaded for its parent's placing
-    struct CRowKid
-    {
-        size_t nPlace;
-        CEntity* pItem;
-        CRect64 subtree; // bounds
-    };
     std::vector<CRowKid> m_rowKids;
 
     COutlineView& m_view;

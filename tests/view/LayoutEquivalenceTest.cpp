@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
@@ -195,6 +196,31 @@ void ExpectKeptEqualsFresh(CFakeHostView& view, CVantorelDoc& doc)
     }
 }
 
+// The same against a new view of the document, which lays the whole outline
+// out at once: the reference's cost grows with the square of a row's length
+// at each item, too much for long rows.
+void ExpectKeptEqualsNewView(CFakeHostView& view, CVantorelDoc& doc)
+{
+    CFakeHostView fresh(&doc);
+    fresh.m_layout = view.m_layout;
+    fresh.m_nZoom = view.m_nZoom;
+    ASSERT_EQ(PaintedCalls(view), PaintedCalls(fresh));
+    ASSERT_EQ(view.GetOutlineBounds(), fresh.GetOutlineBounds());
+    CFixedDrawContext dc;
+    CZoomFont font(dc, view.m_nZoom);
+    CEntityList visible;
+    doc.GetFirstItem()->GetVisibleChainList(visible, nullptr);
+    for (CEntity* pVisible : visible) {
+        SCOPED_TRACE("item " + std::to_string(pVisible->m_nId));
+        ASSERT_EQ(view.FindItemRect(pVisible, {0, 0}), fresh.FindItemRect(pVisible, {0, 0}));
+        ASSERT_EQ(view.GetNumberText(pVisible), fresh.GetNumberText(pVisible));
+    }
+    if (view.m_layout == LayoutStyle::Chart) {
+        for (int d = 0; d < 8; ++d)
+            ASSERT_EQ(view.GetRowHeight(dc, d), fresh.GetRowHeight(dc, d)) << "depth " << d;
+    }
+}
+
 // One view lives through edits, as a window does: what it laid out before a
 // change must never show after it, although it keeps what the change did not
 // touch. Each step makes one to three edits, anywhere (also in folded and
@@ -373,6 +399,92 @@ TEST(LayoutAcrossEdits, HiddenBranchesThatComeBackShowTheirChanges)
                 c.show(pBranch, pFirst);
                 ExpectKeptEqualsFresh(view, doc);
             }
+        }
+    }
+}
+
+// Long rows keep samples that a change places them again from, and that
+// paints start at: edits next to those samples (the members 63 to 65 and 127
+// to 129 border them), at the ends, and ones that shift every member after
+// them, on a top row of 300 members with a deep branch early on and a row of
+// 150 children further down.
+TEST(LayoutAcrossEdits, LongRowsPlacedAgainFromWhereTheyChanged)
+{
+    for (LayoutStyle style : {LayoutStyle::Chart, LayoutStyle::List}) {
+        SCOPED_TRACE(style == LayoutStyle::List ? "list" : "chart");
+        CVantorelDoc doc;
+        std::vector<CEntity*> top;
+        auto add = [&doc](CTreeNodeRoot* pParent, const std::string& title) {
+            CEntity* p = doc.m_bank.NewInstance();
+            p->SetTitle(CString(title.c_str()));
+            p->LinkAsLastChild(pParent);
+            return p;
+        };
+        for (int i = 0; i < 300; ++i)
+            top.push_back(add(&doc.m_bank, "T" + std::to_string(i)));
+        CEntity* pDeep = top[5];
+        for (int d = 0; d < 4; ++d)
+            pDeep = add(pDeep, "deep" + std::to_string(d));
+        std::vector<CEntity*> kids;
+        for (int k = 0; k < 150; ++k) {
+            kids.push_back(add(top[100], "c" + std::to_string(k)));
+            if (k % 9 == 0)
+                add(kids.back(), "g" + std::to_string(k));
+        }
+        CFakeHostView view(&doc);
+        view.m_layout = style;
+        ExpectKeptEqualsNewView(view, doc);
+        struct Edit
+        {
+            const char* pszName;
+            std::function<void()> apply;
+        };
+        // The member at an index as the row stands.
+        auto member = [&doc](int nIndex) {
+            CEntity* p = doc.GetFirstItem();
+            while (nIndex-- > 0)
+                p = p->GetNextSibling();
+            return p;
+        };
+        const std::vector<Edit> edits = {
+            {"wider member 64", [&] { top[64]->SetTitle(CString("a title much wider than the others")); }},
+            {"appended member", [&] { add(&doc.m_bank, "appended"); }},
+            {"child under the member at 127", [&] { add(member(127), "at127"); }},
+            {"member at 191 wider", [&] { member(191)->SetTitle(CString("the member before a sample, wider")); }},
+            {"insert after 63",
+             [&] {
+                 CEntity* p = doc.m_bank.NewInstance();
+                 p->SetTitle(CString("inserted"));
+                 p->InsertAfter(top[63]);
+             }},
+            {"remove member 128", [&] { top[128]->Unlink(); }},
+            {"child under leaf 127", [&] { add(top[127], "under127"); }},
+            {"fold the deep branch", [&] { top[5]->SetExpanded(0); }},
+            {"unfold it", [&] { top[5]->SetExpanded(1); }},
+            {"move 250 after 3",
+             [&] {
+                 top[250]->Unlink();
+                 top[250]->InsertAfter(top[3]);
+             }},
+            {"move 3 after 290",
+             [&] {
+                 top[3]->Unlink();
+                 top[3]->InsertAfter(top[290]);
+             }},
+            {"last member deeper", [&] { add(add(top[299], "l1"), "l2"); }},
+            {"first member wider", [&] { top[0]->SetTitle(CString("first, and now the widest title of all")); }},
+            {"child 65 content", [&] { kids[65]->SetContent(CString("two\nlines")); }},
+            {"child 129 gone", [&] { kids[129]->Unlink(); }},
+            {"fold the row of children", [&] { top[100]->SetExpanded(0); }},
+            {"unfold the row of children", [&] { top[100]->SetExpanded(1); }},
+        };
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(edit.pszName);
+            edit.apply();
+            doc.SetModifiedFlag(true);
+            ExpectKeptEqualsNewView(view, doc);
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
     }
 }
