@@ -415,6 +415,35 @@ CEntity* CTreeNodeRootWithBank::GetFirstVisibleSelected() const
     return bWalked ? pWalked : pFirst;
 }
 
+void CTreeNodeRootWithBank::GetVisibleSelected(std::vector<CEntity*>& list) const
+{
+    if (m_selected.empty())
+        return;
+    const size_t nBefore = list.size();
+    struct CPlaced
+    {
+        std::vector<size_t> levels;
+        CEntity* pItem;
+    };
+    std::vector<CPlaced> placed;
+    const bool bWalked = WalkOrReadPlaces(
+        *this, m_selected,
+        [&list](CEntity* pItem) {
+            if (pItem->m_bSelected != 0)
+                list.push_back(pItem);
+            return false;
+        },
+        [&placed](CVisiblePlace& place) { placed.push_back({std::move(place.Levels()), place.Item()}); });
+    if (bWalked)
+        return;
+    list.resize(nBefore);
+    std::sort(placed.begin(), placed.end(), [](const CPlaced& a, const CPlaced& b) {
+        return std::lexicographical_compare(a.levels.rbegin(), a.levels.rend(), b.levels.rbegin(), b.levels.rend());
+    });
+    for (const CPlaced& p : placed)
+        list.push_back(p.pItem);
+}
+
 void CTreeNodeRootWithBank::DeselectVisible()
 {
     if (m_selected.empty())

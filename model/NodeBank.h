@@ -308,6 +308,8 @@ public:
     // The first selected item in visible order, or null: items in folded
     // branches, under reference copies and outside the tree do not count.
     CEntity* GetFirstVisibleSelected() const;
+    // Appends the selected items that show, in visible order.
+    void GetVisibleSelected(std::vector<CEntity*>& list) const;
     // Clears the flag of every visible item; hidden ones keep theirs.
     void DeselectVisible();
 

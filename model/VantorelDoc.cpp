@@ -54,11 +54,7 @@ void CVantorelDoc::NotifyChangeCompleted()
 
 void CVantorelDoc::GetVisibleSelection(CEntityList& list) const
 {
-    CPreOrderWalk walk(GetFirstItem(), nullptr);
-    while (CEntity* pItem = walk.Next()) {
-        if (pItem->m_bSelected != 0)
-            list.push_back(pItem);
-    }
+    m_bank.GetVisibleSelected(list);
 }
 
 void CVantorelDoc::DeselectVisible()

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -40,6 +42,23 @@ void SelectOnly(CVantorelDoc& doc, const char* pszTitle)
     Item(doc, pszTitle)->SetSelected(1);
 }
 
+// The titles of the selected items that show, as the document lists them
+// and as a walk from the top meets them.
+std::pair<std::string, std::string> VisibleSelection(CVantorelDoc& doc)
+{
+    std::pair<std::string, std::string> titles;
+    CEntityList listed;
+    doc.GetVisibleSelection(listed);
+    for (const CEntity* pItem : listed)
+        titles.first += std::string(pItem->GetTitle().View()) + " ";
+    CPreOrderWalk walk(doc.GetFirstItem(), nullptr);
+    while (const CEntity* pItem = walk.Next()) {
+        if (pItem->m_bSelected != 0)
+            titles.second += std::string(pItem->GetTitle().View()) + " ";
+    }
+    return titles;
+}
+
 struct SelectionPath
 {
     const char* pszName;
@@ -64,6 +83,23 @@ TEST_P(SelectionPaths, KeepTheListOfSelectedItems)
     EXPECT_EQ(CheckBankInvariants(doc.m_bank), "");
     EXPECT_EQ(doc.m_bank.GetFirstVisibleSelected(), FirstSelectedByWalk(doc.m_bank));
     EXPECT_EQ(FirstSelectedTitle(doc.m_bank), path.pszFirst);
+    const auto [listed, walked] = VisibleSelection(doc);
+    EXPECT_EQ(listed, walked);
+}
+
+// Where reading the places of a few selected items ends before the walk from
+// the top does, they still come in visible order, hidden ones left out.
+TEST(SelectionPaths, FewSelectedItemsInALargeOutlineComeInVisibleOrder)
+{
+    std::string outline = "A\n";
+    for (int i = 0; i < 500; ++i)
+        outline += " a" + std::to_string(i) + "\n";
+    outline += "B s\nC s\n C1 s\n C2 -\n  C2a s\nD\n";
+    CVantorelDoc doc;
+    BuildOutline(doc.m_bank, outline);
+    const auto [listed, walked] = VisibleSelection(doc);
+    EXPECT_EQ(listed, "B C C1 ");
+    EXPECT_EQ(walked, listed);
 }
 
 const char* const kOutline = "A\n A1 s\n A2 -\n  A2a s\nB\n B1\nC\n";
