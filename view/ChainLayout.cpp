@@ -64,7 +64,7 @@ private:
     const CLayoutMetrics& m_m;
     const bool m_bChart;
     const bool m_bPacking;
-    std::vector<Slot>* m_pTable = nullptr;
+    CLayoutCache::CSlotTable* m_pTable = nullptr;
     size_t m_nTop = 0;
     bool m_bWholeOutline = false;
 };
@@ -239,7 +239,7 @@ void CChainPass::PlaceRow(CEntity* pParent, CEntity* pFirst, int64_t nDepth)
 
 void CChainPass::StoreChainOffsets(const Frame& f)
 {
-    std::vector<Slot>& table = *m_pTable;
+    CLayoutCache::CSlotTable& table = *m_pTable;
     const std::vector<size_t>& kids = m_cache.m_rowKids;
     const std::vector<CRect64>& subtrees = m_cache.m_rowSubtrees;
     CRect64 chain;

@@ -53,7 +53,7 @@ struct CItemExtents
     CSize number;
     CSize title;
     CSize content;
-    int64_t nLines = 0;
+    uint32_t nLines = 0; // a text has fewer than 2^31 bytes
     int nMarker = 0;
 };
 CItemExtents MeasureItemExtents(IDrawContext& dc, const CLayoutMetrics& m, LayoutStyle style, const CEntity* pItem,

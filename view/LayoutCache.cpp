@@ -19,8 +19,10 @@ const CLayoutMetrics& CLayoutCache::Metrics(IDrawContext& dc)
         if (nKey == 0 || nKey != m_nMeasuringKey || !(m == m_metrics)) {
             if (++m_nMeasureGen == 0) {
                 for (auto& table : m_measured) {
-                    for (CMeasured& measured : table)
-                        measured.nGen = 0;
+                    for (CMeasured& measured : table) {
+                        if (measured.nGen != 0) // pages never written stay so
+                            measured.nGen = 0;
+                    }
                 }
                 m_nMeasureGen = 1;
             }
@@ -92,22 +94,35 @@ void CLayoutCache::Reserve(size_t nKey)
         const size_t nCount = pDoc->m_bank.GetSerialCount();
         n = std::max(n, nCount + nCount / 8 + 64);
     }
+    // Room costs nothing until a record is written, the slack included.
     m_places.resize(n);
     // A pass places each item once, after the empty record 0.
     m_info.resize(n + 1);
+    ExpectFilled(m_places);
+    ExpectFilled(m_info);
     for (LayoutStyle style : {LayoutStyle::List, LayoutStyle::Chart}) {
         if (!m_slots[Table(style)].empty())
             Slots(style);
     }
 }
 
-std::vector<CLayoutCache::CItemSlot>& CLayoutCache::Slots(LayoutStyle style)
+template <class T>
+void CLayoutCache::ExpectFilled(CPagedTable<T>& table) const
+{
+    // Every item of the bank may be shown and so placed and measured.
+    if (CVantorelDoc* pDoc = m_view.m_pDoc)
+        table.ExpectFilled(size_t{pDoc->m_bank.GetSerialCount()} + 1);
+}
+
+CLayoutCache::CSlotTable& CLayoutCache::Slots(LayoutStyle style)
 {
     // A layout style's tables are made when it is first used: most windows
     // only ever show one.
     if (m_slots[Table(style)].size() != m_info.size()) {
         m_slots[Table(style)].resize(m_info.size());
         m_measured[Table(style)].resize(m_places.size());
+        ExpectFilled(m_slots[Table(style)]);
+        ExpectFilled(m_measured[Table(style)]);
     }
     return m_slots[Table(style)];
 }
@@ -169,7 +184,7 @@ const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, LayoutStyle
 bool CLayoutCache::HasRects(const CEntity* pItem) const
 {
     const size_t i = Placed(pItem);
-    return std::any_of(std::begin(m_slots), std::end(m_slots), [this, i](const std::vector<CItemSlot>& table) {
+    return std::any_of(std::begin(m_slots), std::end(m_slots), [this, i](const CSlotTable& table) {
         return i < table.size() && table[i].nRectPass == m_nPass;
     });
 }
@@ -203,13 +218,15 @@ void CLayoutCache::StoreRow(LayoutStyle style, const CRowFrame& f)
     CItemSlot& slot = m_slots[Table(style)][f.nParentPlace];
     if (style == LayoutStyle::Chart) {
         std::vector<CRowRecord>& rows = m_rows[Table(style)];
+        if (rows.empty())
+            rows.emplace_back(); // record 0 stands for none
         if (f.heights.size() > kMaxKeptLevels) {
             // No record made for a row that keeps none: in a deep outline
             // that is nearly every row.
             if (slot.nRow < rows.size())
                 rows[slot.nRow].bKept = false;
         } else {
-            if (slot.nRow >= rows.size()) {
+            if (slot.nRow == 0 || slot.nRow >= rows.size()) {
                 slot.nRow = static_cast<uint32_t>(rows.size());
                 rows.emplace_back();
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/PagedTable.h"
 #include "view/Contour.h"
 #include "view/ItemMeasure.h"
 #include "view/OutlineView.h"
@@ -31,6 +32,8 @@ private:
     // its items.
     struct CMeasured
     {
+        CString title; // held: their buffers can't be reused meanwhile
+        CString content;
         uint32_t nGen = 0;
         CItemExtents extents;
         // Read at every item of a pass, so kept rather than arranged anew:
@@ -38,8 +41,6 @@ private:
         // chart's bottom centre, the list's content left and bottom).
         CRect bounds;
         CPoint hang;
-        CString title; // held: their buffers can't be reused meanwhile
-        CString content;
     };
 
 public:
@@ -67,15 +68,17 @@ public:
     // it out (m_bOutlineLaidOut).
     void Reopen();
 
+    // 32 bits are enough for an index, a depth and a number's width: the
+    // bank names its items by 32-bit ids.
     struct CItemInfo
     {
         uint32_t nPass = 0;
+        uint32_t nWidthPass = 0;
         CEntity* pParent = nullptr;
         CEntity* pFirstSibling = nullptr;
-        int64_t nIndex = 0;
-        int64_t nDepth = 0;
-        uint32_t nWidthPass = 0;
-        int64_t nNumberWidth = 0; // additive contexts only
+        int32_t nIndex = 0;
+        int32_t nDepth = 0;
+        int32_t nNumberWidth = 0; // additive contexts only
     };
     // An item's place in this pass's layout; its rectangles stay in the
     // table of measurements (ItemRects), which the slot names by key.
@@ -85,12 +88,15 @@ public:
         uint32_t nChainPass = 0; // the item and its visible subtree are laid out
         uint32_t nKey = 0;
         uint32_t nRowPass = 0;   // its children's row is laid out (and kept in nRow)
-        uint32_t nRow = UINT32_MAX; // chart: its record in the table of rows, once it has one
+        uint32_t nRow = 0;      // chart: its record in the table of rows, once it has one (0: none)
         CRect64 chain;          // bounds of the item's chain
         CPoint64 firstChild;    // origin of the first child
         CPoint64 nextSibling;   // origin of the next sibling
         CPoint64 posInChain;    // offset from the chain's first item
     };
+    // The layout tables are paged: their records are empty as zero bytes,
+    // and those of items no pass met cost no memory.
+    using CSlotTable = CPagedTable<CItemSlot>;
 
     const CLayoutMetrics& Metrics(IDrawContext& dc);
 
@@ -110,17 +116,17 @@ public:
     // Rects for the item: arranged from its measurements.
     CItemRects ItemRects(LayoutStyle style, const CItemSlot& slot) const
     {
-        const std::vector<CMeasured>& table = m_measured[Table(style)];
+        const CPagedTable<CMeasured>& table = m_measured[Table(style)];
         return slot.nKey < table.size() ? ArrangeItemRects(m_metrics, style, table[slot.nKey].extents) : CItemRects{};
     }
     CRect64 ItemBounds(LayoutStyle style, const CItemSlot& slot) const
     {
-        const std::vector<CMeasured>& table = m_measured[Table(style)];
+        const CPagedTable<CMeasured>& table = m_measured[Table(style)];
         return slot.nKey < table.size() ? CRect64::From(table[slot.nKey].bounds) : CRect64{};
     }
     CPoint64 ItemHang(LayoutStyle style, const CItemSlot& slot) const
     {
-        const std::vector<CMeasured>& table = m_measured[Table(style)];
+        const CPagedTable<CMeasured>& table = m_measured[Table(style)];
         if (slot.nKey >= table.size())
             return {};
         const CPoint p = table[slot.nKey].hang;
@@ -159,7 +165,9 @@ private:
     // The same for an item the pass has met; else an empty record (index 0).
     size_t Placed(const CEntity* pItem) const;
     void Reserve(size_t nKey);
-    std::vector<CItemSlot>& Slots(LayoutStyle style);
+    template <class T>
+    void ExpectFilled(CPagedTable<T>& table) const;
+    CSlotTable& Slots(LayoutStyle style);
     void SetInfo(CEntity* pItem, CEntity* pParent, CEntity* pFirst, int64_t nIndex, int64_t nDepth);
     // The width of the item's own outline number; additive contexts only.
     int64_t NumberWidth(CEntity* pItem);
@@ -277,15 +285,15 @@ private:
         uint32_t nPass = 0;
         uint32_t nIndex = 0;
     };
-    std::vector<CPlace> m_places;
+    CPagedTable<CPlace> m_places;
     uint32_t m_nPlaced = 0;
     // By pass index (see Index); index 0 stays empty.
-    std::vector<CItemInfo> m_info;
+    CPagedTable<CItemInfo> m_info;
     // One table a layout style, List first.
     static size_t Table(LayoutStyle style) { return style == LayoutStyle::Chart ? 1 : 0; }
-    std::vector<CItemSlot> m_slots[2];
+    CSlotTable m_slots[2];
     // By item key (see CMeasured).
-    std::vector<CMeasured> m_measured[2];
+    CPagedTable<CMeasured> m_measured[2];
     uint32_t m_nRowPass = 0;
 
     // The visible outline as the row-height walk met it: items, depths and

@@ -15,8 +15,8 @@ void CLayoutCache::SetInfo(CEntity* pItem, CEntity* pParent, CEntity* pFirst, in
     info.nPass = m_nPass;
     info.pParent = pParent;
     info.pFirstSibling = pFirst;
-    info.nIndex = nIndex;
-    info.nDepth = nDepth;
+    info.nIndex = static_cast<int32_t>(nIndex);
+    info.nDepth = static_cast<int32_t>(nDepth);
 }
 
 int64_t CLayoutCache::NumberWidth(CEntity* pItem)
@@ -36,7 +36,7 @@ int64_t CLayoutCache::NumberWidth(CEntity* pItem)
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         CItemInfo& info = m_info[Index(*it)];
         w += m_metrics.NumberPieceWidth(info.nIndex + 1);
-        info.nNumberWidth = w;
+        info.nNumberWidth = static_cast<int32_t>(w);
         info.nWidthPass = m_nPass;
     }
     return w;
