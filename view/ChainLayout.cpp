@@ -110,7 +110,7 @@ void CChainPass::Run(CEntity* pFirst)
     if (m_bChart) {
         c.m_bLastFullValid = c.m_view.m_layout == LayoutStyle::Chart && m_bWholeOutline;
         if (c.m_bLastFullValid) {
-            c.m_lastFull = c.m_walk;
+            c.m_bWalkAsLastFull = true;
             c.m_nLastFullGen = c.m_nMeasureGen;
             c.m_nLastFullStorage = doc.m_bank.GetStorageGeneration();
             c.m_nLastFullPass = c.m_nPass;
@@ -121,15 +121,18 @@ void CChainPass::Run(CEntity* pFirst)
 void CChainPass::FollowWalkRecord()
 {
     const CLayoutCache::CWalk& walk = m_cache.m_walk;
-    const size_t n = walk.items.size();
+    const size_t n = walk.keys.size();
     for (size_t i = 0; i < n; ++i) {
         const int64_t nDepth = walk.depths[i];
         while (static_cast<int64_t>(m_nTop) - 1 > nDepth)
             CloseRow();
-        if (i + 1 < n && walk.depths[i + 1] > nDepth)
-            OpenRow(walk.items[i], walk.places[i], walk.items[i + 1], nDepth + 1);
-        else
+        if (i + 1 < n && walk.depths[i + 1] > nDepth) {
+            // The walk placed the first child under its parent just now.
+            const CLayoutCache::CItemInfo& kid = m_cache.m_info[walk.places[i + 1]];
+            OpenRow(kid.pParent, walk.places[i], kid.pFirstSibling, nDepth + 1);
+        } else {
             FinishItem(Top(), walk.places[i], nullptr);
+        }
     }
     while (m_nTop > 0)
         CloseRow();

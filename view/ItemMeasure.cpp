@@ -129,7 +129,7 @@ CItemExtents MeasureItemExtents(IDrawContext& dc, const CLayoutMetrics& m, Layou
                                 CSize number)
 {
     CItemExtents e;
-    e.nMarker = ItemMarkerIndex(pItem);
+    e.nMarker = static_cast<uint8_t>(ItemMarkerIndex(pItem));
     const std::string_view content = pItem->GetContent().View();
     if (style == LayoutStyle::Chart) {
         e.nLines = static_cast<uint32_t>(ChartContentLines(content, m.nCharsPerLine));

@@ -54,7 +54,7 @@ struct CItemExtents
     CSize title;
     CSize content;
     uint32_t nLines = 0; // a text has fewer than 2^31 bytes
-    int nMarker = 0;
+    uint8_t nMarker = 0;
 };
 CItemExtents MeasureItemExtents(IDrawContext& dc, const CLayoutMetrics& m, LayoutStyle style, const CEntity* pItem,
                                 CSize number);

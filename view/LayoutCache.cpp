@@ -246,7 +246,11 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
         return;
     Metrics(dc);
     m_rowHeights.clear();
-    m_walk.clear();
+    // Written over the last walk, compared as it goes: the same visible
+    // outline walks alike, and then the records laid out from it still hold.
+    const size_t nLastWalk = m_walk.keys.size();
+    size_t nWalked = 0;
+    bool bSameWalk = true;
     const LayoutStyle style = m_view.m_layout;
     CEntity* pTop = m_view.m_pDoc ? m_view.m_pDoc->GetFirstItem() : nullptr;
     // Visible items in pre-order; one frame per level, on the heap.
@@ -269,9 +273,20 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
         const int64_t nDepth = static_cast<int64_t>(stack.size()) - 1;
         StepTrail(style, pItem);
         SetInfo(pItem, f.pParent, f.pFirst, f.nIndex++, nDepth);
-        m_walk.items.push_back(pItem);
-        m_walk.depths.push_back(nDepth);
-        m_walk.places.push_back(static_cast<uint32_t>(Placed(pItem)));
+        const auto nKey = static_cast<uint32_t>(KeyOf(pItem));
+        const auto nPlace = static_cast<uint32_t>(Placed(pItem));
+        if (nWalked < nLastWalk) {
+            bSameWalk = bSameWalk && m_walk.keys[nWalked] == nKey && m_walk.depths[nWalked] == nDepth
+                && m_walk.places[nWalked] == nPlace;
+            m_walk.keys[nWalked] = nKey;
+            m_walk.depths[nWalked] = static_cast<int32_t>(nDepth);
+            m_walk.places[nWalked] = nPlace;
+        } else {
+            m_walk.keys.push_back(nKey);
+            m_walk.depths.push_back(static_cast<int32_t>(nDepth));
+            m_walk.places.push_back(nPlace);
+        }
+        ++nWalked;
         const int64_t h = ItemBounds(style, Rects(dc, style, pItem)).Height();
         if (static_cast<size_t>(nDepth) >= m_rowHeights.size())
             m_rowHeights.resize(static_cast<size_t>(nDepth) + 1, 0);
@@ -279,6 +294,8 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
         if (pItem->IsExpanded() && pItem->m_nFirstChild != kNoNode)
             stack.push_back({pItem->m_nFirstChild, pItem, nullptr, 0});
     }
+    m_walk.resize(nWalked);
+    m_bWalkAsLastFull = m_bWalkAsLastFull && bSameWalk && nWalked == nLastWalk;
     m_nRowPass = m_nPass;
     m_bWalkCurrent = true;
 }
@@ -318,10 +335,10 @@ bool CLayoutCache::ReviveLastFull(LayoutStyle style, CEntity* pFirst)
 {
     if (style != LayoutStyle::Chart || !m_bLastFullValid || m_view.m_layout != LayoutStyle::Chart || pFirst != m_view.m_pDoc->GetFirstItem())
         return false;
-    // Item pointers are compared: they must still name the same items.
+    // Item keys are compared: they must still name the same items.
     if (m_nLastFullStorage != m_view.m_pDoc->m_bank.GetStorageGeneration())
         return false;
-    if (m_nMeasuredInPass != 0 || m_nLastFullGen != m_nMeasureGen || !(m_walk == m_lastFull))
+    if (m_nMeasuredInPass != 0 || m_nLastFullGen != m_nMeasureGen || !m_bWalkAsLastFull)
         return false;
     for (uint32_t nPlace : m_walk.places) {
         CItemSlot& slot = Slots(LayoutStyle::Chart)[nPlace];

@@ -30,12 +30,14 @@ private:
     // is everything the rectangles depend on, so a record is right for any
     // item that matches it, even one that took its key when the bank moved
     // its items.
+    // One for every item of a large outline: the generation takes what the
+    // extents leave of their last word, so that a record is 72 bytes.
     struct CMeasured
     {
         CString title; // held: their buffers can't be reused meanwhile
         CString content;
-        uint32_t nGen = 0;
-        CItemExtents extents;
+        [[no_unique_address]] CItemExtents extents;
+        uint16_t nGen = 0;
         // Read at every item of a pass, so kept rather than arranged anew:
         // the bounds of the rectangles, and where the children hang (the
         // chart's bottom centre, the list's content left and bottom).
@@ -73,13 +75,15 @@ public:
     struct CItemInfo
     {
         uint32_t nPass = 0;
-        uint32_t nWidthPass = 0;
+        // Additive contexts only; kNoWidth until known in this pass (SetInfo
+        // forgets it whenever the item's place may have changed).
+        int32_t nNumberWidth = 0;
         CEntity* pParent = nullptr;
         CEntity* pFirstSibling = nullptr;
         int32_t nIndex = 0;
         int32_t nDepth = 0;
-        int32_t nNumberWidth = 0; // additive contexts only
     };
+    static constexpr int32_t kNoWidth = -1;
     // An item's place in this pass's layout; its rectangles stay in the
     // table of measurements (ItemRects), which the slot names by key.
     struct CItemSlot
@@ -266,7 +270,7 @@ private:
     CLayoutMetrics m_metrics;
     // Rectangles measured under the current generation stay valid while the
     // metrics and the context's measuring key stay the same.
-    uint32_t m_nMeasureGen = 1;
+    uint16_t m_nMeasureGen = 1;
     uint64_t m_nMeasuringKey = 0;
     // What else the pass was laid out under (see Use).
     struct COptions
@@ -296,23 +300,23 @@ private:
     CPagedTable<CMeasured> m_measured[2];
     uint32_t m_nRowPass = 0;
 
-    // The visible outline as the row-height walk met it: items, depths and
-    // places, and whether it measured anything anew. When a chart pass meets
-    // the same outline, measured alike and placed alike, as the last pass
-    // that laid the whole outline out, the records that pass left are still
-    // right, and laying out again would only write the same values.
+    // The visible outline as the row-height walk met it: items (by key, which
+    // names an item as its address does while the bank's storage stays),
+    // depths and places. When a chart pass meets the same outline, measured
+    // alike and placed alike, as the last pass that laid the whole outline
+    // out, the records that pass left are still right, and laying out again
+    // would only write the same values.
     struct CWalk
     {
-        std::vector<CEntity*> items;
-        std::vector<int64_t> depths;
+        std::vector<uint32_t> keys;
+        std::vector<int32_t> depths;
         std::vector<uint32_t> places;
-        void clear()
+        void resize(size_t n)
         {
-            items.clear();
-            depths.clear();
-            places.clear();
+            keys.resize(n);
+            depths.resize(n);
+            places.resize(n);
         }
-        bool operator==(const CWalk&) const = default;
     };
     CWalk m_walk;
     struct CWalkFrame
@@ -331,9 +335,11 @@ private:
     // for the records of the item it will likely meet some steps on.
     void StepTrail(LayoutStyle style, CEntity* pItem);
     uint32_t m_nMeasuredInPass = 0; // rectangles measured anew this pass
-    CWalk m_lastFull;
+    // Whether m_walk is still the walk the last pass over the whole outline
+    // laid out from: each walk compares itself with the one it replaces.
+    bool m_bWalkAsLastFull = false;
     bool m_bLastFullValid = false;
-    uint32_t m_nLastFullGen = 0;
+    uint16_t m_nLastFullGen = 0;
     uint32_t m_nLastFullPass = 0;
     uint64_t m_nLastFullStorage = 0; // the bank's storage generation then
     bool ReviveLastFull(LayoutStyle style, CEntity* pFirst);

@@ -11,7 +11,7 @@ void CLayoutCache::SetInfo(CEntity* pItem, CEntity* pParent, CEntity* pFirst, in
 {
     CItemInfo& info = m_info[Index(pItem)];
     if (info.nPass != m_nPass || info.pParent != pParent || info.nIndex != nIndex)
-        info.nWidthPass = 0;
+        info.nNumberWidth = kNoWidth;
     info.nPass = m_nPass;
     info.pParent = pParent;
     info.pFirstSibling = pFirst;
@@ -27,7 +27,7 @@ int64_t CLayoutCache::NumberWidth(CEntity* pItem)
     CEntity* p = pItem;
     while (p) {
         const CItemInfo& info = Info(p);
-        if (info.nWidthPass == m_nPass)
+        if (info.nNumberWidth != kNoWidth)
             break;
         path.push_back(p);
         p = info.pParent;
@@ -37,7 +37,6 @@ int64_t CLayoutCache::NumberWidth(CEntity* pItem)
         CItemInfo& info = m_info[Index(*it)];
         w += m_metrics.NumberPieceWidth(info.nIndex + 1);
         info.nNumberWidth = static_cast<int32_t>(w);
-        info.nWidthPass = m_nPass;
     }
     return w;
 }
