@@ -24,7 +24,7 @@ void CEntity::SetSelected(int nSelected)
 {
     if (m_bSelected == nSelected)
         return;
-    WriteField(m_bSelected, nSelected, CItemChanges::Selected);
+    WriteField(m_bSelected, static_cast<uint8_t>(nSelected), CItemChanges::Selected);
     // The bank lists the selected items; this is the one write of the flag.
     if (m_pBank)
         m_pBank->NoteSelectionWrite(*this);

@@ -20,7 +20,9 @@ public:
 
     // 0 not selected, 1 selected, 2 or 3 while the title or the content is
     // open in the in-place editor; every nonzero value counts as selected.
-    CItemField<int> m_bSelected = 1;
+    // A byte, so that with the flag below it fills the space before the
+    // serial and an item takes 56 bytes rather than 64.
+    CItemField<uint8_t> m_bSelected = 1;
     CItemField<char> m_bExpanded = 1;
     // The item's place in the bank's storage: tree order after the bank's
     // StoreInTreeOrder, creation order for the items made since. Unique in

@@ -64,13 +64,8 @@ bool Keep(void* p, size_t nBytes) noexcept
 
 } // namespace
 
-void* Map(size_t nBytes, size_t nAlign, PageSize size)
+void* MapZeros(size_t nBytes, size_t nAlign)
 {
-    if (void* p = TakeKept(nBytes, nAlign)) {
-        if (size == PageSize::Huge)
-            ::madvise(p, nBytes, MADV_HUGEPAGE);
-        return p;
-    }
     // Mapped with room to spare, then trimmed to the aligned part: the system
     // aligns mappings to 4 KB only.
     const size_t nSpan = nBytes + (nAlign > 4096 ? nAlign : 0);
@@ -83,11 +78,18 @@ void* Map(size_t nBytes, size_t nAlign, PageSize size)
         ::munmap(p, nAligned - nStart);
     if (nStart + nSpan > nAligned + nBytes)
         ::munmap(reinterpret_cast<void*>(nAligned + nBytes), nStart + nSpan - nAligned - nBytes);
-    void* pAligned = reinterpret_cast<void*>(nAligned);
+    return reinterpret_cast<void*>(nAligned);
+}
+
+void* Map(size_t nBytes, size_t nAlign, PageSize size)
+{
+    void* p = TakeKept(nBytes, nAlign);
+    if (!p)
+        p = MapZeros(nBytes, nAlign);
     // Only advice: where the system keeps no huge pages, small ones serve.
     if (size == PageSize::Huge)
-        ::madvise(pAligned, nBytes, MADV_HUGEPAGE);
-    return pAligned;
+        ::madvise(p, nBytes, MADV_HUGEPAGE);
+    return p;
 }
 
 void Unmap(void* p, size_t nBytes) noexcept

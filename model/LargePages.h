@@ -19,6 +19,9 @@ enum class PageSize { Normal, Huge };
 // two, at least 4 KB), with whatever bytes it holds. Throws std::bad_alloc
 // when the system has none.
 void* Map(size_t nBytes, size_t nAlign, PageSize size);
+// A new mapping as Map makes it, never a kept one, and with no advice: its
+// bytes read as zeros, and those never touched take no memory.
+void* MapZeros(size_t nBytes, size_t nAlign);
 // Ends a mapping. Up to kKeptBytes of them are kept for the next Map of the
 // same size, as the heap keeps the blocks it frees: reading a file again
 // after closing one then fills memory already in place instead of taking

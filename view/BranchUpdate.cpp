@@ -67,7 +67,7 @@ bool CLayoutCache::UpdateRows(IDrawContext& dc, LayoutStyle style)
     if (!doc.GetFirstItem() || (bChart && m_rowHeights.size() > kMaxKeptLevels))
         return false;
     Reserve(bank.GetSerialCount());
-    std::vector<CItemSlot>& table = Slots(style);
+    CSlotTable& table = Slots(style);
     // The places of dropped items must not pass to new items of their keys.
     const size_t nKeys = size_t{bank.GetSerialCount()} + 1;
     for (size_t nKey = nKeys; nKey < std::min(m_nKeyBound, m_places.size()); ++nKey)
@@ -210,7 +210,7 @@ void CLayoutCache::ForgetPlace(const CEntity* pItem, bool bInfo)
     const size_t k = Placed(pItem);
     if (k == 0)
         return;
-    for (std::vector<CItemSlot>& table : m_slots) {
+    for (CSlotTable& table : m_slots) {
         if (k < table.size())
             table[k].nRectPass = 0;
     }
@@ -235,7 +235,7 @@ void CLayoutCache::ForgetHidden(CEntity* pItem, bool bLinked)
     }
     auto forgetChain = [this](const CEntity* p) {
         const size_t k = Placed(p);
-        for (std::vector<CItemSlot>& table : m_slots) {
+        for (CSlotTable& table : m_slots) {
             if (k != 0 && k < table.size())
                 table[k].nChainPass = 0;
         }

@@ -74,7 +74,7 @@ private:
     const CLayoutMetrics& m_m;
     const bool m_bChart;
     const bool m_bPacking;
-    std::vector<Slot>* m_pTable = nullptr;
+    CLayoutCache::CSlotTable* m_pTable = nullptr;
     size_t m_nTop = 0;
     bool m_bWholeOutline = false;
 };
@@ -120,7 +120,7 @@ void CChainPass::Run(CEntity* pFirst)
     if (m_bChart) {
         c.m_bLastFullValid = c.m_view.m_layout == LayoutStyle::Chart && m_bWholeOutline;
         if (c.m_bLastFullValid) {
-            c.m_lastFull = c.m_walk;
+            c.m_bWalkAsLastFull = true;
             c.m_nLastFullGen = c.m_nMeasureGen;
             c.m_nLastFullStorage = doc.m_bank.GetStorageGeneration();
             c.m_nLastFullPass = c.m_nPass;
@@ -131,15 +131,19 @@ void CChainPass::Run(CEntity* pFirst)
 void CChainPass::FollowWalkRecord()
 {
     const CLayoutCache::CWalk& walk = m_cache.m_walk;
-    const size_t n = walk.items.size();
+    const size_t n = walk.keys.size();
     for (size_t i = 0; i < n; ++i) {
         const int64_t nDepth = walk.depths[i];
         while (static_cast<int64_t>(m_nTop) - 1 > nDepth)
             CloseRow();
-        if (i + 1 < n && walk.depths[i + 1] > nDepth)
-            OpenRow(walk.items[i], walk.places[i], walk.items[i + 1], nDepth + 1);
-        else
-            FinishItem(Top(), walk.items[i], walk.places[i], nullptr);
+        if (i + 1 < n && walk.depths[i + 1] > nDepth) {
+            // The walk placed the first child under its parent just now.
+            const CLayoutCache::CItemInfo& kid = m_cache.m_info[walk.places[i + 1]];
+            OpenRow(kid.pParent, walk.places[i], kid.pFirstSibling, nDepth + 1);
+        } else {
+            // The record names no item: EndRow finds those a row needs.
+            FinishItem(Top(), nullptr, walk.places[i], nullptr);
+        }
     }
     while (m_nTop > 0)
         CloseRow();
@@ -207,6 +211,15 @@ void CChainPass::CloseRow()
 
 void CChainPass::EndRow(Frame& f)
 {
+    std::vector<CLayoutCache::CRowKid>& members = m_cache.m_rowKids;
+    const auto first = members.begin() + static_cast<ptrdiff_t>(f.nKidsBegin);
+    if (members.size() - f.nKidsBegin >= 2 * CLayoutCache::kSampleStep
+        && std::any_of(first, members.end(), [](const CLayoutCache::CRowKid& k) { return !k.pItem; })) {
+        // Samples and kept members name their items.
+        CEntity* pItem = f.pFirst;
+        for (size_t i = f.nKidsBegin; i < members.size() && pItem; ++i, pItem = pItem->GetNextSibling())
+            members[i].pItem = pItem;
+    }
     StoreChainOffsets(f);
     std::vector<CLayoutCache::CRowKid>& kids = m_cache.m_rowKids;
     f.nFirstKid = kids.size() > f.nKidsBegin ? kids[f.nKidsBegin].nPlace : 0;
@@ -262,7 +275,7 @@ void CChainPass::PlaceRow(CEntity* pParent, CEntity* pFirst, int64_t nDepth, siz
 
 void CChainPass::StoreChainOffsets(Frame& f)
 {
-    std::vector<Slot>& table = *m_pTable;
+    CLayoutCache::CSlotTable& table = *m_pTable;
     const std::vector<CLayoutCache::CRowKid>& kids = m_cache.m_rowKids;
     CRect64 chain;
     const size_t nEnd = kids.size();

@@ -129,15 +129,15 @@ CItemExtents MeasureItemExtents(IDrawContext& dc, const CLayoutMetrics& m, Layou
                                 CSize number)
 {
     CItemExtents e;
-    e.nMarker = ItemMarkerIndex(pItem);
+    e.nMarker = static_cast<uint8_t>(ItemMarkerIndex(pItem));
     const std::string_view content = pItem->GetContent().View();
     if (style == LayoutStyle::Chart) {
-        e.nLines = ChartContentLines(content, m.nCharsPerLine);
+        e.nLines = static_cast<uint32_t>(ChartContentLines(content, m.nCharsPerLine));
     } else {
         e.number = number;
         e.title = dc.GetTextExtent(pItem->GetTitle().View());
         e.content = dc.GetTextExtent(content);
-        e.nLines = 1 + CountLineFeeds(content);
+        e.nLines = static_cast<uint32_t>(1 + CountLineFeeds(content));
     }
     return e;
 }
@@ -154,12 +154,12 @@ CItemRects ArrangeItemRects(const CLayoutMetrics& m, LayoutStyle style, const CI
         a = {-h, 0, h, nLine};
         b = {-h, t, -h + marker.cx, t + nLine};
         c = {b.right, t, h, t + nLine};
-        d = {-h, t + nLine, -h + w, t + nLine + m.unit.cy * e.nLines + 4};
+        d = {-h, t + nLine, -h + w, t + nLine + m.unit.cy * int64_t{e.nLines} + 4};
     } else {
         a = {0, 0, e.number.cx, e.number.cy};
         b = {a.right, 0, a.right + marker.cx, marker.cy};
         c = {b.right, 0, b.right + e.title.cx, e.title.cy};
-        d = {c.left, c.bottom, c.left + e.content.cx, c.bottom + static_cast<int64_t>(e.content.cy) * e.nLines + 4};
+        d = {c.left, c.bottom, c.left + e.content.cx, c.bottom + static_cast<int64_t>(e.content.cy) * int64_t{e.nLines} + 4};
     }
     return {{a.ToRect(), b.ToRect(), c.ToRect(), d.ToRect()}};
 }

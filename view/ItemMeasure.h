@@ -53,8 +53,8 @@ struct CItemExtents
     CSize number;
     CSize title;
     CSize content;
-    int64_t nLines = 0;
-    int nMarker = 0;
+    uint32_t nLines = 0; // a text has fewer than 2^31 bytes
+    uint8_t nMarker = 0;
 };
 CItemExtents MeasureItemExtents(IDrawContext& dc, const CLayoutMetrics& m, LayoutStyle style, const CEntity* pItem,
                                 CSize number);

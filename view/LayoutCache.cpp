@@ -19,8 +19,10 @@ const CLayoutMetrics& CLayoutCache::Metrics(IDrawContext& dc)
         if (nKey == 0 || nKey != m_nMeasuringKey || !(m == m_metrics)) {
             if (++m_nMeasureGen == 0) {
                 for (auto& table : m_measured) {
-                    for (CMeasured& measured : table)
-                        measured.nGen = 0;
+                    for (CMeasured& measured : table) {
+                        if (measured.nGen != 0) // pages never written stay so
+                            measured.nGen = 0;
+                    }
                 }
                 m_nMeasureGen = 1;
             }
@@ -92,22 +94,35 @@ void CLayoutCache::Reserve(size_t nKey)
         const size_t nCount = pDoc->m_bank.GetSerialCount();
         n = std::max(n, nCount + nCount / 8 + 64);
     }
+    // Room costs nothing until a record is written, the slack included.
     m_places.resize(n);
     // A pass places each item once, after the empty record 0.
     m_info.resize(n + 1);
+    ExpectFilled(m_places);
+    ExpectFilled(m_info);
     for (LayoutStyle style : {LayoutStyle::List, LayoutStyle::Chart}) {
         if (!m_slots[Table(style)].empty())
             Slots(style);
     }
 }
 
-std::vector<CLayoutCache::CItemSlot>& CLayoutCache::Slots(LayoutStyle style)
+template <class T>
+void CLayoutCache::ExpectFilled(CPagedTable<T>& table) const
+{
+    // Every item of the bank may be shown and so placed and measured.
+    if (CVantorelDoc* pDoc = m_view.m_pDoc)
+        table.ExpectFilled(size_t{pDoc->m_bank.GetSerialCount()} + 1);
+}
+
+CLayoutCache::CSlotTable& CLayoutCache::Slots(LayoutStyle style)
 {
     // A layout style's tables are made when it is first used: most windows
     // only ever show one.
     if (m_slots[Table(style)].size() != m_info.size()) {
         m_slots[Table(style)].resize(m_info.size());
         m_measured[Table(style)].resize(m_places.size());
+        ExpectFilled(m_slots[Table(style)]);
+        ExpectFilled(m_measured[Table(style)]);
     }
     return m_slots[Table(style)];
 }
@@ -169,7 +184,7 @@ const CLayoutCache::CItemSlot& CLayoutCache::Rects(IDrawContext& dc, LayoutStyle
 bool CLayoutCache::HasRects(const CEntity* pItem) const
 {
     const size_t i = Placed(pItem);
-    return std::any_of(std::begin(m_slots), std::end(m_slots), [this, i](const std::vector<CItemSlot>& table) {
+    return std::any_of(std::begin(m_slots), std::end(m_slots), [this, i](const CSlotTable& table) {
         return i < table.size() && table[i].nRectPass == m_nPass;
     });
 }
@@ -205,11 +220,13 @@ void CLayoutCache::StoreRow(LayoutStyle style, CRowFrame& f)
     } else {
         CItemSlot& slot = m_slots[t][f.nParentPlace];
         std::vector<CRowRecord>& rows = m_rows[t];
+        if (rows.empty())
+            rows.emplace_back(); // record 0 stands for none
         // No contours kept for a row too deep: in a deep outline that is
         // nearly every row.
         const bool bKept = style == LayoutStyle::Chart && f.heights.size() <= kMaxKeptLevels;
         if (bKept || !f.samples.empty()) {
-            if (slot.nRow >= rows.size()) {
+            if (slot.nRow == 0 || slot.nRow >= rows.size()) {
                 slot.nRow = static_cast<uint32_t>(rows.size());
                 rows.emplace_back();
             }
@@ -220,7 +237,7 @@ void CLayoutCache::StoreRow(LayoutStyle style, CRowFrame& f)
                 pRow->right = f.right;
                 pRow->heights = f.heights;
             }
-        } else if (slot.nRow < rows.size()) {
+        } else if (slot.nRow != 0 && slot.nRow < rows.size()) {
             rows[slot.nRow].bKept = false;
             rows[slot.nRow].samples.clear();
             rows[slot.nRow].kids.clear();
@@ -246,7 +263,7 @@ const CLayoutCache::CRowRecord* CLayoutCache::KeptRow(LayoutStyle style, const C
     if (!pParent)
         return m_nTopRowPass[t] == m_nPass ? &m_topRow[t] : nullptr;
     const CItemSlot& slot = Slot(style, pParent);
-    return slot.nRowPass == m_nPass && slot.nRow < m_rows[t].size() ? &m_rows[t][slot.nRow] : nullptr;
+    return slot.nRowPass == m_nPass && slot.nRow != 0 && slot.nRow < m_rows[t].size() ? &m_rows[t][slot.nRow] : nullptr;
 }
 
 void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
@@ -255,7 +272,11 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
         return;
     Metrics(dc);
     m_rowHeights.clear();
-    m_walk.clear();
+    // Written over the last walk, compared as it goes: the same visible
+    // outline walks alike, and then the records laid out from it still hold.
+    const size_t nLastWalk = m_walk.keys.size();
+    size_t nWalked = 0;
+    bool bSameWalk = true;
     const LayoutStyle style = m_view.m_layout;
     CEntity* pTop = m_view.m_pDoc ? m_view.m_pDoc->GetFirstItem() : nullptr;
     // Visible items in pre-order; one frame per level, on the heap.
@@ -278,9 +299,20 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
         const int64_t nDepth = static_cast<int64_t>(stack.size()) - 1;
         StepTrail(style, pItem);
         SetInfo(pItem, f.pParent, f.pFirst, f.nIndex++, nDepth);
-        m_walk.items.push_back(pItem);
-        m_walk.depths.push_back(nDepth);
-        m_walk.places.push_back(static_cast<uint32_t>(Placed(pItem)));
+        const auto nKey = static_cast<uint32_t>(KeyOf(pItem));
+        const auto nPlace = static_cast<uint32_t>(Placed(pItem));
+        if (nWalked < nLastWalk) {
+            bSameWalk = bSameWalk && m_walk.keys[nWalked] == nKey && m_walk.depths[nWalked] == nDepth
+                && m_walk.places[nWalked] == nPlace;
+            m_walk.keys[nWalked] = nKey;
+            m_walk.depths[nWalked] = static_cast<int32_t>(nDepth);
+            m_walk.places[nWalked] = nPlace;
+        } else {
+            m_walk.keys.push_back(nKey);
+            m_walk.depths.push_back(static_cast<int32_t>(nDepth));
+            m_walk.places.push_back(nPlace);
+        }
+        ++nWalked;
         const int64_t h = ItemBounds(style, Rects(dc, style, pItem)).Height();
         if (static_cast<size_t>(nDepth) >= m_rowHeights.size())
             m_rowHeights.resize(static_cast<size_t>(nDepth) + 1, 0);
@@ -288,6 +320,8 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
         if (pItem->IsExpanded() && pItem->m_nFirstChild != kNoNode)
             stack.push_back({pItem->m_nFirstChild, pItem, nullptr, 0});
     }
+    m_walk.resize(nWalked);
+    m_bWalkAsLastFull = m_bWalkAsLastFull && bSameWalk && nWalked == nLastWalk;
     m_nRowPass = m_nPass;
     m_bWalkCurrent = true;
 }
@@ -349,10 +383,10 @@ bool CLayoutCache::ReviveLastFull(LayoutStyle style, CEntity* pFirst)
 {
     if (style != LayoutStyle::Chart || !m_bLastFullValid || m_view.m_layout != LayoutStyle::Chart || pFirst != m_view.m_pDoc->GetFirstItem())
         return false;
-    // Item pointers are compared: they must still name the same items.
+    // Item keys are compared: they must still name the same items.
     if (m_nLastFullStorage != m_view.m_pDoc->m_bank.GetStorageGeneration())
         return false;
-    if (m_nMeasuredInPass != 0 || m_nLastFullGen != m_nMeasureGen || !(m_walk == m_lastFull))
+    if (m_nMeasuredInPass != 0 || m_nLastFullGen != m_nMeasureGen || !m_bWalkAsLastFull)
         return false;
     for (uint32_t nPlace : m_walk.places) {
         CItemSlot& slot = Slots(LayoutStyle::Chart)[nPlace];

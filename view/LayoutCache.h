@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/PagedTable.h"
 #include "view/Contour.h"
 #include "view/ItemMeasure.h"
 #include "view/OutlineView.h"
@@ -30,17 +31,19 @@ private:
     // is everything the rectangles depend on, so a record is right for any
     // item that matches it, even one that took its key when the bank moved
     // its items.
+    // One for every item of a large outline: the generation takes what the
+    // extents leave of their last word, so that a record is 72 bytes.
     struct CMeasured
     {
-        uint32_t nGen = 0;
-        CItemExtents extents;
+        CString title; // held: their buffers can't be reused meanwhile
+        CString content;
+        [[no_unique_address]] CItemExtents extents;
+        uint16_t nGen = 0;
         // Read at every item of a pass, so kept rather than arranged anew:
         // the bounds of the rectangles, and where the children hang (the
         // chart's bottom centre, the list's content left and bottom).
         CRect bounds;
         CPoint hang;
-        CString title; // held: their buffers can't be reused meanwhile
-        CString content;
     };
 
 public:
@@ -68,16 +71,20 @@ public:
     // it out (m_bOutlineLaidOut).
     void Reopen();
 
+    // 32 bits are enough for an index, a depth and a number's width: the
+    // bank names its items by 32-bit ids.
     struct CItemInfo
     {
         uint32_t nPass = 0;
+        // Additive contexts only; kNoWidth until known in this pass (SetInfo
+        // forgets it whenever the item's place may have changed).
+        int32_t nNumberWidth = 0;
         CEntity* pParent = nullptr;
         CEntity* pFirstSibling = nullptr;
-        int64_t nIndex = 0;
-        int64_t nDepth = 0;
-        uint32_t nWidthPass = 0;
-        int64_t nNumberWidth = 0; // additive contexts only
+        int32_t nIndex = 0;
+        int32_t nDepth = 0;
     };
+    static constexpr int32_t kNoWidth = -1;
     // An item's place in this pass's layout; its rectangles stay in the
     // table of measurements (ItemRects), which the slot names by key.
     struct CItemSlot
@@ -86,12 +93,15 @@ public:
         uint32_t nChainPass = 0; // the item and its visible subtree are laid out
         uint32_t nKey = 0;
         uint32_t nRowPass = 0;   // its children's row is laid out (and kept in nRow)
-        uint32_t nRow = UINT32_MAX; // chart: its record in the table of rows, once it has one
+        uint32_t nRow = 0;      // its record in the table of rows, once it has one (0: none)
         CRect64 chain;          // bounds of the item's chain
         CPoint64 firstChild;    // origin of the first child
         CPoint64 nextSibling;   // origin of the next sibling
         CPoint64 posInChain;    // offset from the chain's first item
     };
+    // The layout tables are paged: their records are empty as zero bytes,
+    // and those of items no pass met cost no memory.
+    using CSlotTable = CPagedTable<CItemSlot>;
 
     const CLayoutMetrics& Metrics(IDrawContext& dc);
 
@@ -111,17 +121,17 @@ public:
     // Rects for the item: arranged from its measurements.
     CItemRects ItemRects(LayoutStyle style, const CItemSlot& slot) const
     {
-        const std::vector<CMeasured>& table = m_measured[Table(style)];
+        const CPagedTable<CMeasured>& table = m_measured[Table(style)];
         return slot.nKey < table.size() ? ArrangeItemRects(m_metrics, style, table[slot.nKey].extents) : CItemRects{};
     }
     CRect64 ItemBounds(LayoutStyle style, const CItemSlot& slot) const
     {
-        const std::vector<CMeasured>& table = m_measured[Table(style)];
+        const CPagedTable<CMeasured>& table = m_measured[Table(style)];
         return slot.nKey < table.size() ? CRect64::From(table[slot.nKey].bounds) : CRect64{};
     }
     CPoint64 ItemHang(LayoutStyle style, const CItemSlot& slot) const
     {
-        const std::vector<CMeasured>& table = m_measured[Table(style)];
+        const CPagedTable<CMeasured>& table = m_measured[Table(style)];
         if (slot.nKey >= table.size())
             return {};
         const CPoint p = table[slot.nKey].hang;
@@ -166,7 +176,9 @@ private:
     // The same for an item the pass has met; else an empty record (index 0).
     size_t Placed(const CEntity* pItem) const;
     void Reserve(size_t nKey);
-    std::vector<CItemSlot>& Slots(LayoutStyle style);
+    template <class T>
+    void ExpectFilled(CPagedTable<T>& table) const;
+    CSlotTable& Slots(LayoutStyle style);
     void SetInfo(CEntity* pItem, CEntity* pParent, CEntity* pFirst, int64_t nIndex, int64_t nDepth);
     // The width of the item's own outline number; additive contexts only.
     int64_t NumberWidth(CEntity* pItem);
@@ -308,7 +320,7 @@ private:
     CLayoutMetrics m_metrics;
     // Rectangles measured under the current generation stay valid while the
     // metrics and the context's measuring key stay the same.
-    uint32_t m_nMeasureGen = 1;
+    uint16_t m_nMeasureGen = 1;
     uint64_t m_nMeasuringKey = 0;
     // What else the pass was laid out under (see Use).
     struct COptions
@@ -327,34 +339,34 @@ private:
         uint32_t nPass = 0;
         uint32_t nIndex = 0;
     };
-    std::vector<CPlace> m_places;
+    CPagedTable<CPlace> m_places;
     uint32_t m_nPlaced = 0;
     // By pass index (see Index); index 0 stays empty.
-    std::vector<CItemInfo> m_info;
+    CPagedTable<CItemInfo> m_info;
     // One table a layout style, List first.
     static size_t Table(LayoutStyle style) { return style == LayoutStyle::Chart ? 1 : 0; }
-    std::vector<CItemSlot> m_slots[2];
+    CSlotTable m_slots[2];
     // By item key (see CMeasured).
-    std::vector<CMeasured> m_measured[2];
+    CPagedTable<CMeasured> m_measured[2];
     uint32_t m_nRowPass = 0;
 
-    // The visible outline as the row-height walk met it: items, depths and
-    // places, and whether it measured anything anew. When a chart pass meets
-    // the same outline, measured alike and placed alike, as the last pass
-    // that laid the whole outline out, the records that pass left are still
-    // right, and laying out again would only write the same values.
+    // The visible outline as the row-height walk met it: items (by key, which
+    // names an item as its address does while the bank's storage stays),
+    // depths and places. When a chart pass meets the same outline, measured
+    // alike and placed alike, as the last pass that laid the whole outline
+    // out, the records that pass left are still right, and laying out again
+    // would only write the same values.
     struct CWalk
     {
-        std::vector<CEntity*> items;
-        std::vector<int64_t> depths;
+        std::vector<uint32_t> keys;
+        std::vector<int32_t> depths;
         std::vector<uint32_t> places;
-        void clear()
+        void resize(size_t n)
         {
-            items.clear();
-            depths.clear();
-            places.clear();
+            keys.resize(n);
+            depths.resize(n);
+            places.resize(n);
         }
-        bool operator==(const CWalk&) const = default;
     };
     CWalk m_walk;
     struct CWalkFrame
@@ -373,9 +385,11 @@ private:
     // for the records of the item it will likely meet some steps on.
     void StepTrail(LayoutStyle style, CEntity* pItem);
     uint32_t m_nMeasuredInPass = 0; // rectangles measured anew this pass
-    CWalk m_lastFull;
+    // Whether m_walk is still the walk the last pass over the whole outline
+    // laid out from: each walk compares itself with the one it replaces.
+    bool m_bWalkAsLastFull = false;
     bool m_bLastFullValid = false;
-    uint32_t m_nLastFullGen = 0;
+    uint16_t m_nLastFullGen = 0;
     uint32_t m_nLastFullPass = 0;
     uint64_t m_nLastFullStorage = 0; // the bank's storage generation then
     bool ReviveLastFull(LayoutStyle style, CEntity* pFirst);

@@ -11,12 +11,12 @@ void CLayoutCache::SetInfo(CEntity* pItem, CEntity* pParent, CEntity* pFirst, in
 {
     CItemInfo& info = m_info[Index(pItem)];
     if (info.nPass != m_nPass || info.pParent != pParent || info.nIndex != nIndex)
-        info.nWidthPass = 0;
+        info.nNumberWidth = kNoWidth;
     info.nPass = m_nPass;
     info.pParent = pParent;
     info.pFirstSibling = pFirst;
-    info.nIndex = nIndex;
-    info.nDepth = nDepth;
+    info.nIndex = static_cast<int32_t>(nIndex);
+    info.nDepth = static_cast<int32_t>(nDepth);
 }
 
 int64_t CLayoutCache::NumberWidth(CEntity* pItem)
@@ -27,7 +27,7 @@ int64_t CLayoutCache::NumberWidth(CEntity* pItem)
     CEntity* p = pItem;
     while (p) {
         const CItemInfo& info = Info(p);
-        if (info.nWidthPass == m_nPass)
+        if (info.nNumberWidth != kNoWidth)
             break;
         path.push_back(p);
         p = info.pParent;
@@ -36,8 +36,7 @@ int64_t CLayoutCache::NumberWidth(CEntity* pItem)
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         CItemInfo& info = m_info[Index(*it)];
         w += m_metrics.NumberPieceWidth(info.nIndex + 1);
-        info.nNumberWidth = w;
-        info.nWidthPass = m_nPass;
+        info.nNumberWidth = static_cast<int32_t>(w);
     }
     return w;
 }

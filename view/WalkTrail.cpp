@@ -6,6 +6,14 @@
 void CWalkTrail::Begin(const CTreeNodeRootWithBank& bank)
 {
     const uint64_t nStorage = bank.GetStorageGeneration();
+    m_bRecord = Scattered();
+    if (!m_bRecord) {
+        // Items in order, or too few to leave the caches: memory serves the
+        // walk as fast as the record would, and the record costs 32 bytes
+        // an item.
+        std::vector<CStep>().swap(m_now);
+        std::vector<CStep>().swap(m_last);
+    }
     if (!m_now.empty()) {
         m_last.swap(m_now);
         m_bLastAlive = m_nStorage == nStorage;
@@ -23,7 +31,7 @@ bool CWalkTrail::Scattered() const
 {
     // Below this the walk's records mostly stay in the processor's caches.
     constexpr size_t kMinItems = size_t{1} << 16;
-    const size_t n = m_now.size();
+    const size_t n = m_nPos;
     return n >= kMinItems && m_nBackSteps > n / 8;
 }
 
@@ -40,7 +48,8 @@ const CWalkTrail::CStep* CWalkTrail::Step(CEntity* pItem, uint32_t nKey)
     // Far enough ahead for the requests of several items to be on their way
     // at once.
     constexpr size_t kAhead = 12;
-    m_now.push_back({pItem->m_nId, nKey, pItem});
+    if (m_bRecord)
+        m_now.push_back({pItem->m_nId, nKey, pItem});
     uint32_t& nLast = m_nLastOfKind[pItem->IsInstance() ? 0 : 1];
     if (pItem->m_nSerial < nLast)
         ++m_nBackSteps;

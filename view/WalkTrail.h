@@ -10,7 +10,9 @@
 // whole outline mostly meets the items in the order the last such walk did,
 // so the trail records that order, hands out the items from the record where
 // the walks agree, and lets the walker ask for the records of the items some
-// steps ahead while it works on the current one.
+// steps ahead while it works on the current one. An outline stored in tree
+// order needs none of this, so a walk is recorded only after one that found
+// the items scattered, and the records go once a walk finds them in order.
 //
 // NOTE: the recorded item pointers name items only while the bank's storage
 // generation stays the same; Begin checks it, and a stale pointer is only
@@ -43,7 +45,8 @@ public:
 private:
     std::vector<CStep> m_last; // the items the last whole walk met, in order
     std::vector<CStep> m_now;
-    size_t m_nPos = 0;
+    bool m_bRecord = false; // the walk is recorded in m_now
+    size_t m_nPos = 0;      // steps of the walk
     // Steps to an item stored before the last item of its kind met (by
     // serial): none when the items are stored in tree order.
     size_t m_nBackSteps = 0;
