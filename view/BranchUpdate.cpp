@@ -139,7 +139,7 @@ bool CLayoutCache::UpdateRows(IDrawContext& dc, LayoutStyle style)
         int64_t nIndex = 0;
         CEntity* pFrom = pFirst;
         if (row.nFrom > 0) {
-            const CRowRecord* pRow = KeptRow(style, pParent);
+            const CLongRow* pRow = KeptLongRow(style, pParent);
             const size_t nSample = pRow ? std::min(row.nFrom / kSampleStep, pRow->samples.size()) : 0;
             if (nSample > 0) {
                 pFrom = pRow->samples[nSample - 1].pItem;

@@ -236,7 +236,7 @@ void CChainPass::PlaceRow(CEntity* pParent, CEntity* pFirst, int64_t nDepth, siz
     c.m_rowKids.clear();
     OpenRow(pParent, pParent ? c.Index(pParent) : 0, pFirst, nDepth);
     CEntity* pStart = pFirst;
-    CLayoutCache::CRowRecord* pRow = c.KeptRow(m_style, pParent);
+    CLayoutCache::CLongRow* pRow = c.KeptLongRow(m_style, pParent);
     const size_t nSample = pRow ? std::min(nFrom / CLayoutCache::kSampleStep, pRow->samples.size()) : 0;
     if (nSample > 0 && pRow->kids.size() >= nSample * CLayoutCache::kSampleStep) {
         // The members before the sample, and the row as they left it, stand.

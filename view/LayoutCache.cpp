@@ -211,11 +211,11 @@ void CLayoutCache::StepTrail(LayoutStyle style, CEntity* pItem)
 void CLayoutCache::StoreRow(LayoutStyle style, CRowFrame& f)
 {
     const size_t t = Table(style);
-    CRowRecord* pRow = nullptr;
+    CLongRow* pLong = nullptr;
     if (!f.pParent) {
         if (style == LayoutStyle::Chart)
             m_topHeights = f.heights;
-        pRow = &m_topRow[t];
+        pLong = &m_topRow[t];
         m_nTopRowPass[t] = m_nPass;
     } else {
         CItemSlot& slot = m_slots[t][f.nParentPlace];
@@ -230,40 +230,50 @@ void CLayoutCache::StoreRow(LayoutStyle style, CRowFrame& f)
                 slot.nRow = static_cast<uint32_t>(rows.size());
                 rows.emplace_back();
             }
-            pRow = &rows[slot.nRow];
-            pRow->bKept = bKept;
+        }
+        if (slot.nRow != 0 && slot.nRow < rows.size()) {
+            CRowRecord& row = rows[slot.nRow];
+            row.bKept = bKept;
             if (bKept) {
-                pRow->left = f.left;
-                pRow->right = f.right;
-                pRow->heights = f.heights;
+                row.left = f.left;
+                row.right = f.right;
+                row.heights = f.heights;
             }
-        } else if (slot.nRow != 0 && slot.nRow < rows.size()) {
-            rows[slot.nRow].bKept = false;
-            rows[slot.nRow].samples.clear();
-            rows[slot.nRow].kids.clear();
+            std::vector<CLongRow>& longRows = m_longRows[t];
+            if (!f.samples.empty() && row.nLong == 0) {
+                if (longRows.empty())
+                    longRows.emplace_back(); // entry 0 stands for none
+                row.nLong = static_cast<uint32_t>(longRows.size());
+                longRows.emplace_back();
+            }
+            if (row.nLong != 0)
+                pLong = &longRows[row.nLong];
         }
         slot.nRowPass = m_nPass;
     }
-    if (!pRow)
+    if (!pLong)
         return;
-    pRow->samples.swap(f.samples);
-    if (pRow->samples.empty()) {
-        pRow->kids.clear();
+    pLong->samples.swap(f.samples);
+    if (pLong->samples.empty()) {
+        pLong->kids.clear();
     } else if (f.nKidsBegin == 0) {
         // The stack holds this row alone.
-        pRow->kids.swap(m_rowKids);
+        pLong->kids.swap(m_rowKids);
     } else {
-        pRow->kids.assign(m_rowKids.begin() + static_cast<ptrdiff_t>(f.nKidsBegin), m_rowKids.end());
+        pLong->kids.assign(m_rowKids.begin() + static_cast<ptrdiff_t>(f.nKidsBegin), m_rowKids.end());
     }
 }
 
-const CLayoutCache::CRowRecord* CLayoutCache::KeptRow(LayoutStyle style, const CEntity* pParent) const
+const CLayoutCache::CLongRow* CLayoutCache::KeptLongRow(LayoutStyle style, const CEntity* pParent) const
 {
     const size_t t = Table(style);
     if (!pParent)
         return m_nTopRowPass[t] == m_nPass ? &m_topRow[t] : nullptr;
     const CItemSlot& slot = Slot(style, pParent);
-    return slot.nRowPass == m_nPass && slot.nRow != 0 && slot.nRow < m_rows[t].size() ? &m_rows[t][slot.nRow] : nullptr;
+    if (slot.nRowPass != m_nPass || slot.nRow == 0 || slot.nRow >= m_rows[t].size())
+        return nullptr;
+    const uint32_t nLong = m_rows[t][slot.nRow].nLong;
+    return nLong != 0 && nLong < m_longRows[t].size() ? &m_longRows[t][nLong] : nullptr;
 }
 
 void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
@@ -349,7 +359,7 @@ CRect64 CLayoutCache::SubtreeBounds(LayoutStyle style, CEntity* pItem) const
 CEntity* CLayoutCache::FirstReaching(LayoutStyle style, const CEntity* pParent, CEntity* pFirst, const CRect64& area,
                                      CPoint64& o) const
 {
-    const CRowRecord* pRow = KeptRow(style, pParent);
+    const CLongRow* pRow = KeptLongRow(style, pParent);
     const std::vector<CRowSample>* pSamples = pRow ? &pRow->samples : nullptr;
     if (!pSamples || pSamples->empty())
         return pFirst;

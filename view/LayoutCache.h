@@ -244,16 +244,21 @@ private:
     std::vector<CRowFrame> m_frames;
     // What a closed row adds up to, kept for its parent so that a change
     // elsewhere can place the parent again without walking below it (the
-    // chart's contours and row heights), and can place a long row again from
-    // the member it touched on (the samples, and the members' records).
+    // chart's contours and row heights); a long row also keeps its samples
+    // and its members' records, to be placed again from the member a change
+    // touched on.
+    struct CLongRow
+    {
+        std::vector<CRowSample> samples;
+        std::vector<CRowKid> kids; // in order
+    };
     struct CRowRecord
     {
         CContour left;  // packing only
         CContour right;
         std::vector<int64_t> heights; // as a closed row's frame has them
         bool bKept = false;           // the three above are the row's
-        std::vector<CRowSample> samples;
-        std::vector<CRowKid> kids; // a long row's, in order
+        uint32_t nLong = 0;           // its entry in m_longRows (0: none)
     };
     // Rows whose branches go deeper than this keep no record (a parent of
     // them is placed only by a whole pass): a record costs its depth, and
@@ -262,14 +267,15 @@ private:
     // A slot keeps its record from pass to pass, so that the record keeps
     // its buffers: places go to the same items while the outline stays.
     std::vector<CRowRecord> m_rows[2];
-    CRowRecord m_topRow[2]; // samples and kids only
+    std::vector<CLongRow> m_longRows[2];
+    CLongRow m_topRow[2];
     uint32_t m_nTopRowPass[2] = {};
-    // The record of the row of pParent's children (the top row for null)
-    // as this pass laid the row out last; null if it has none.
-    const CRowRecord* KeptRow(LayoutStyle style, const CEntity* pParent) const;
-    CRowRecord* KeptRow(LayoutStyle style, const CEntity* pParent)
+    // What the row of pParent's children (the top row for null) kept as a
+    // long row when this pass laid it out last; null if it is none.
+    const CLongRow* KeptLongRow(LayoutStyle style, const CEntity* pParent) const;
+    CLongRow* KeptLongRow(LayoutStyle style, const CEntity* pParent)
     {
-        return const_cast<CRowRecord*>(std::as_const(*this).KeptRow(style, pParent));
+        return const_cast<CLongRow*>(std::as_const(*this).KeptLongRow(style, pParent));
     }
     std::vector<int64_t> m_topHeights; // the top row's, so the outline's row heights
     void StoreRow(LayoutStyle style, CRowFrame& f);
