@@ -132,7 +132,13 @@ void CChainPass::FollowWalkRecord()
 {
     const CLayoutCache::CWalk& walk = m_cache.m_walk;
     const size_t n = walk.keys.size();
+    size_t nSampled = 0;
     for (size_t i = 0; i < n; ++i) {
+        // The record names only the items samples are kept at; parents are
+        // named by the rows they open.
+        CEntity* pSampled = nullptr;
+        if (nSampled < walk.sampled.size() && walk.sampled[nSampled].first == i)
+            pSampled = walk.sampled[nSampled++].second;
         const int64_t nDepth = walk.depths[i];
         while (static_cast<int64_t>(m_nTop) - 1 > nDepth)
             CloseRow();
@@ -141,8 +147,7 @@ void CChainPass::FollowWalkRecord()
             const CLayoutCache::CItemInfo& kid = m_cache.m_info[walk.places[i + 1]];
             OpenRow(kid.pParent, walk.places[i], kid.pFirstSibling, nDepth + 1);
         } else {
-            // The record names no item: EndRow finds those a row needs.
-            FinishItem(Top(), nullptr, walk.places[i], nullptr);
+            FinishItem(Top(), pSampled, walk.places[i], nullptr);
         }
     }
     while (m_nTop > 0)
@@ -211,11 +216,15 @@ void CChainPass::CloseRow()
 
 void CChainPass::EndRow(Frame& f)
 {
+    // Samples name their items; a row laid out from the walk record knows
+    // them from there, and any other by its links.
     std::vector<CLayoutCache::CRowKid>& members = m_cache.m_rowKids;
-    const auto first = members.begin() + static_cast<ptrdiff_t>(f.nKidsBegin);
-    if (members.size() - f.nKidsBegin >= 2 * CLayoutCache::kSampleStep
-        && std::any_of(first, members.end(), [](const CLayoutCache::CRowKid& k) { return !k.pItem; })) {
-        // Samples and kept members name their items.
+    bool bNamed = true;
+    if (members.size() - f.nKidsBegin >= 2 * CLayoutCache::kSampleStep) {
+        for (size_t i = f.nKidsBegin + CLayoutCache::kSampleStep; i < members.size(); i += CLayoutCache::kSampleStep)
+            bNamed = bNamed && members[i].pItem;
+    }
+    if (!bNamed) {
         CEntity* pItem = f.pFirst;
         for (size_t i = f.nKidsBegin; i < members.size() && pItem; ++i, pItem = pItem->GetNextSibling())
             members[i].pItem = pItem;

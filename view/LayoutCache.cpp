@@ -289,6 +289,7 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
     bool bSameWalk = true;
     const LayoutStyle style = m_view.m_layout;
     CEntity* pTop = m_view.m_pDoc ? m_view.m_pDoc->GetFirstItem() : nullptr;
+    m_walk.sampled.clear();
     // Visible items in pre-order; one frame per level, on the heap.
     std::vector<CWalkFrame>& stack = m_walkStack;
     stack.clear();
@@ -308,6 +309,8 @@ void CLayoutCache::EnsureRowHeights(IDrawContext& dc)
         f.nNext = pItem->m_nNext;
         const int64_t nDepth = static_cast<int64_t>(stack.size()) - 1;
         StepTrail(style, pItem);
+        if (f.nIndex > 0 && f.nIndex % kSampleStep == 0)
+            m_walk.sampled.emplace_back(nWalked, pItem);
         SetInfo(pItem, f.pParent, f.pFirst, f.nIndex++, nDepth);
         const auto nKey = static_cast<uint32_t>(KeyOf(pItem));
         const auto nPlace = static_cast<uint32_t>(Placed(pItem));

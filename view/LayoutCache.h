@@ -367,6 +367,8 @@ private:
         std::vector<uint32_t> keys;
         std::vector<int32_t> depths;
         std::vector<uint32_t> places;
+        // The items at the members a row keeps samples at, by walk index.
+        std::vector<std::pair<size_t, CEntity*>> sampled;
         void resize(size_t n)
         {
             keys.resize(n);
