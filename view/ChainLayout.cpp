@@ -230,12 +230,11 @@ void CChainPass::EndRow(Frame& f)
             members[i].pItem = pItem;
     }
     StoreChainOffsets(f);
-    std::vector<CLayoutCache::CRowKid>& kids = m_cache.m_rowKids;
-    f.nFirstKid = kids.size() > f.nKidsBegin ? kids[f.nKidsBegin].nPlace : 0;
+    f.nFirstKid = members.size() > f.nKidsBegin ? members[f.nKidsBegin].nPlace : 0;
     if (m_bChart)
         f.heights.push_back(f.nTallest);
     m_cache.StoreRow(m_style, f);
-    kids.resize(f.nKidsBegin);
+    members.resize(f.nKidsBegin);
 }
 
 void CChainPass::PlaceRow(CEntity* pParent, CEntity* pFirst, int64_t nDepth, size_t nFrom)
