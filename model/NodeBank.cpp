@@ -341,9 +341,11 @@ public:
     std::vector<size_t>& Levels() { return m_levels; }
     // Pre-order: the first index that differs decides, an ancestor comes
     // before its descendants.
-    bool Precedes(const std::vector<size_t>& levels) const
+    bool Precedes(const std::vector<size_t>& levels) const { return Precedes(m_levels, levels); }
+    // Levels are listed from the item up.
+    static bool Precedes(const std::vector<size_t>& a, const std::vector<size_t>& b)
     {
-        return std::lexicographical_compare(m_levels.rbegin(), m_levels.rend(), levels.rbegin(), levels.rend());
+        return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend());
     }
 
 private:
@@ -437,9 +439,8 @@ void CTreeNodeRootWithBank::GetVisibleSelected(std::vector<CEntity*>& list) cons
     if (bWalked)
         return;
     list.resize(nBefore);
-    std::sort(placed.begin(), placed.end(), [](const CPlaced& a, const CPlaced& b) {
-        return std::lexicographical_compare(a.levels.rbegin(), a.levels.rend(), b.levels.rbegin(), b.levels.rend());
-    });
+    std::sort(placed.begin(), placed.end(),
+              [](const CPlaced& a, const CPlaced& b) { return CVisiblePlace::Precedes(a.levels, b.levels); });
     for (const CPlaced& p : placed)
         list.push_back(p.pItem);
 }

@@ -100,12 +100,12 @@ bool CLayoutCache::UpdateRows(IDrawContext& dc, LayoutStyle style)
                 continue;
         }
         // Each row on the way up, from the member that leads to the item.
-        const size_t nFromTop = m_ancestors.empty() ? ChangedFrom(pItem, nullptr) : ChangedFrom(m_ancestors.back(), nullptr);
         for (size_t i = 0; i < m_ancestors.size(); ++i) {
             const CEntity* pMember = i == 0 ? pItem : m_ancestors[i - 1];
-            m_dirty.push_back({nDepth - 1 - static_cast<int64_t>(i), m_ancestors[i], ChangedFrom(pMember, m_ancestors[i])});
+            const int64_t nRowDepth = nDepth - 1 - static_cast<int64_t>(i);
+            m_dirty.push_back({nRowDepth, m_ancestors[i], ChangedFrom(pMember, m_ancestors[i])});
         }
-        m_dirty.push_back({-1, nullptr, nFromTop});
+        m_dirty.push_back({-1, nullptr, ChangedFrom(m_ancestors.empty() ? pItem : m_ancestors.back(), nullptr)});
         ForgetPlace(pItem, false);
         if (CEntity* pChild = pItem->GetFirstVisibleChild()) {
             m_dirty.push_back({nDepth, pItem, 0});
@@ -138,13 +138,10 @@ bool CLayoutCache::UpdateRows(IDrawContext& dc, LayoutStyle style)
         // The members before the first one changed stand as they are.
         int64_t nIndex = 0;
         CEntity* pFrom = pFirst;
-        if (row.nFrom > 0) {
-            const CLongRow* pRow = KeptLongRow(style, pParent);
-            const size_t nSample = pRow ? std::min(row.nFrom / kSampleStep, pRow->samples.size()) : 0;
-            if (nSample > 0) {
-                pFrom = pRow->samples[nSample - 1].pItem;
-                nIndex = static_cast<int64_t>(nSample * kSampleStep);
-            }
+        const CLongRow* pRow = KeptLongRow(style, pParent);
+        if (const size_t nSample = SamplesBefore(pRow, row.nFrom)) {
+            pFrom = pRow->samples[nSample - 1].pItem;
+            nIndex = static_cast<int64_t>(nSample * kSampleStep);
         }
         for (CEntity* pItem = pFrom; pItem; pItem = pItem->GetNextSibling(), ++nIndex) {
             const size_t nOld = Placed(pItem);

@@ -89,6 +89,20 @@ void CLayoutCache::ComputeChain(IDrawContext& dc, LayoutStyle style, CEntity* pF
     CChainPass(*this, dc, style).Run(pFirst);
 }
 
+namespace {
+
+// Keeps per level the larger of a's and b's heights, deepest first; a takes
+// the levels only b has.
+void MaxLevels(std::vector<int64_t>& a, const std::vector<int64_t>& b)
+{
+    if (b.size() > a.size())
+        a.insert(a.begin(), b.begin(), b.begin() + static_cast<ptrdiff_t>(b.size() - a.size()));
+    for (size_t i = 1; i <= b.size(); ++i)
+        a[a.size() - i] = std::max(a[a.size() - i], b[b.size() - i]);
+}
+
+} // namespace
+
 void CLayoutCache::LayOutChain(IDrawContext& dc, LayoutStyle style, CEntity* pFirst)
 {
     CChainPass(*this, dc, style).Run(pFirst);
@@ -245,19 +259,14 @@ void CChainPass::PlaceRow(CEntity* pParent, CEntity* pFirst, int64_t nDepth, siz
     OpenRow(pParent, pParent ? c.Index(pParent) : 0, pFirst, nDepth);
     CEntity* pStart = pFirst;
     CLayoutCache::CLongRow* pRow = c.KeptLongRow(m_style, pParent);
-    const size_t nSample = pRow ? std::min(nFrom / CLayoutCache::kSampleStep, pRow->samples.size()) : 0;
-    if (nSample > 0 && pRow->kids.size() >= nSample * CLayoutCache::kSampleStep) {
+    if (const size_t nSample = CLayoutCache::SamplesBefore(pRow, nFrom)) {
         // The members before the sample, and the row as they left it, stand.
         Frame& f = Top();
         c.m_rowKids.swap(pRow->kids);
         c.m_rowKids.resize(nSample * CLayoutCache::kSampleStep);
         f.samples.swap(pRow->samples);
         const CLayoutCache::CRowSample& sample = f.samples[nSample - 1];
-        f.nLastPos = sample.nLastPos;
-        f.left = sample.left;
-        f.right = sample.right;
-        f.heights = sample.heights;
-        f.nTallest = sample.nTallest;
+        static_cast<CLayoutCache::CRowState&>(f) = sample.row;
         pStart = sample.pItem;
     }
     Frame listKids; // the list keeps only where a row starts
@@ -328,12 +337,7 @@ void CChainPass::NoteSample(Frame& f)
     const size_t n = nIndex / CLayoutCache::kSampleStep;
     if (f.samples.size() < n)
         f.samples.resize(n);
-    CLayoutCache::CRowSample& sample = f.samples[n - 1];
-    sample.nLastPos = f.nLastPos;
-    sample.left = f.left;
-    sample.right = f.right;
-    sample.heights = f.heights;
-    sample.nTallest = f.nTallest;
+    f.samples[n - 1].row = f;
 }
 
 void CChainPass::FinishItem(Frame& f, CEntity* pItem, size_t nPlace, Frame* pKids)
@@ -345,12 +349,9 @@ void CChainPass::FinishItem(Frame& f, CEntity* pItem, size_t nPlace, Frame* pKid
         // are: the longer list is kept, so a whole pass stays linear.
         f.nTallest = std::max(f.nTallest, m_cache.ItemBounds(m_style, slot).Height());
         if (pKids) {
-            std::vector<int64_t>& a = f.heights;
-            std::vector<int64_t>& b = pKids->heights;
-            if (b.size() > a.size())
-                std::swap(a, b);
-            for (size_t i = 1; i <= b.size(); ++i)
-                a[a.size() - i] = std::max(a[a.size() - i], b[b.size() - i]);
+            if (pKids->heights.size() > f.heights.size())
+                std::swap(f.heights, pKids->heights);
+            MaxLevels(f.heights, pKids->heights);
         }
     }
     const CRect64 subtree = PlaceChildren(slot, f, pKids ? &pKids->nFirstKid : nullptr);
@@ -377,12 +378,8 @@ void CChainPass::FinishKept(Frame& f, CEntity* pItem, size_t nPlace, size_t nFir
     Slot& slot = (*m_pTable)[nPlace];
     NoteSample(f);
     f.nTallest = std::max(f.nTallest, m_cache.ItemBounds(m_style, slot).Height());
-    std::vector<int64_t>& a = f.heights;
-    const std::vector<int64_t>& b = kids.heights;
-    if (b.size() > a.size())
-        a.insert(a.begin(), b.begin(), b.begin() + static_cast<ptrdiff_t>(b.size() - a.size()));
-    for (size_t i = 1; i <= b.size(); ++i)
-        a[a.size() - i] = std::max(a[a.size() - i], b[b.size() - i]);
+    // Kept rows are shallow: taking the deeper levels of one copies little.
+    MaxLevels(f.heights, kids.heights);
     const CRect64 subtree = PlaceChildren(slot, f, &nFirstKid);
     const CBranchContour left{&kids.left, slot.firstChild.x};
     const CBranchContour right{&kids.right, slot.firstChild.x};
@@ -423,8 +420,7 @@ void CChainPass::PlaceAfterPrevious(Frame& f, const Slot& slot, const CRect64& s
     const std::vector<CLayoutCache::CRowKid>& kids = m_cache.m_rowKids;
     if (kids.size() <= f.nKidsBegin) {
         if (m_bPacking) {
-            f.left.Clear();
-            f.right.Clear();
+            // Into the empty contours OpenRow left.
             f.left.Merge(std::forward<TContour>(left), 0, CContour::Side::Left);
             f.right.Merge(std::forward<TContour>(right), 0, CContour::Side::Right);
             f.nLastPos = 0;

@@ -38,5 +38,10 @@ struct CRect64
     CRect64 Offset(CPoint64 d) const { return Offset(d.x, d.y); }
     // The same rule as CRect::Union: empty rectangles take no part.
     static CRect64 Union(const CRect64& a, const CRect64& b);
+    // Whether the two share an inner point.
+    bool Intersects(const CRect64& o) const
+    {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
     friend bool operator==(const CRect64&, const CRect64&) = default;
 };

@@ -275,9 +275,6 @@ CEntity* COutlineView::ItemFromPoint(CPoint pt, bool bMargin)
     const CRect64 area = style == LayoutStyle::List
         ? CRect64{-kFar, pt.y - my, kFar, pt.y + my + 1}
         : CRect64{pt.x - mx, pt.y - my, pt.x + mx + 1, pt.y + my + 1};
-    auto reaches = [&area](const CRect64& r) {
-        return r.left < area.right && area.left < r.right && r.top < area.bottom && area.top < r.bottom;
-    };
     CPoint64 o0{x0, 0};
     pTop = m_pCache->FirstReaching(style, nullptr, pTop, area, o0);
     std::vector<Frame> stack{{pTop, o0}};
@@ -295,7 +292,7 @@ CEntity* COutlineView::ItemFromPoint(CPoint pt, bool bMargin)
             return f.pItem;
         if (CEntity* pNext = f.pItem->GetNextSibling()) {
             const CPoint64 on{f.o.x + slot.nextSibling.x, f.o.y + slot.nextSibling.y};
-            if (reaches(m_pCache->Slot(style, pNext).chain.Offset(on)))
+            if (m_pCache->Slot(style, pNext).chain.Offset(on).Intersects(area))
                 stack.push_back({pNext, on});
         }
         if (CEntity* pChild = f.pItem->GetFirstVisibleChild()) {

@@ -366,13 +366,10 @@ CEntity* CLayoutCache::FirstReaching(LayoutStyle style, const CEntity* pParent, 
     const std::vector<CRowSample>* pSamples = pRow ? &pRow->samples : nullptr;
     if (!pSamples || pSamples->empty())
         return pFirst;
-    auto reaches = [&area, &o](const CRect64& r) {
-        return r.left + o.x < area.right && area.left < r.right + o.x && r.top + o.y < area.bottom
-            && area.top < r.bottom + o.y;
-    };
     // The bounds of the members before a sample only grow along the row.
-    const auto it = std::partition_point(pSamples->begin(), pSamples->end(),
-                                         [&reaches](const CRowSample& s) { return !reaches(s.before); });
+    const auto it = std::partition_point(pSamples->begin(), pSamples->end(), [&area, &o](const CRowSample& s) {
+        return !s.before.Offset(o).Intersects(area);
+    });
     if (it == pSamples->begin())
         return pFirst;
     CEntity* pItem = std::prev(it)->pItem;

@@ -6,6 +6,7 @@
 #include "view/OutlineView.h"
 #include "view/WalkTrail.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -192,20 +193,29 @@ private:
     void PlaceRow(IDrawContext& dc, LayoutStyle style, CEntity* pParent, CEntity* pFirst, int64_t nDepth,
                   size_t nFrom);
 
+    // What the members of a chart row finished so far add up to: in packing
+    // the row's merged contours and the last member's position; the tallest
+    // item a level below the row (the children's children first), deepest
+    // first, like a contour; and the tallest member. A closed row has its
+    // own level put last in heights.
+    struct CRowState
+    {
+        CContour left;
+        CContour right;
+        int64_t nLastPos = 0;
+        std::vector<int64_t> heights;
+        int64_t nTallest = 0;
+    };
     // Every kSampleStep-th member of a long row (the first excepted): the
     // bounds of the members before it, from the row's first member, so that
     // a walk over part of the outline starts at the first member that can
-    // reach it; and the chart's row as those members left it (see
-    // CRowFrame), so that placing the row again can start there.
+    // reach it; and the row as those members left it, so that placing the
+    // row again can start there.
     struct CRowSample
     {
         CEntity* pItem = nullptr;
         CRect64 before;
-        int64_t nLastPos = 0;
-        CContour left;
-        CContour right;
-        std::vector<int64_t> heights;
-        int64_t nTallest = 0;
+        CRowState row;
     };
     static constexpr size_t kSampleStep = 64;
     // A finished member of a row being laid out.
@@ -216,9 +226,9 @@ private:
         CRect64 subtree; // bounds
     };
     // A row being laid out: the parent, the children finished so far with
-    // their subtree bounds, and in packing the row's merged contours.
+    // their subtree bounds, and what they add up to.
     // NOTE: kept between passes so that their buffers are reused.
-    struct CRowFrame
+    struct CRowFrame : CRowState
     {
         CEntity* pParent = nullptr;
         size_t nParentPlace = 0;
@@ -231,14 +241,6 @@ private:
         // so the rows being laid out share one stack.
         size_t nKidsBegin = 0;
         size_t nFirstKid = 0; // place of the first child, once the row is closed
-        CContour left;
-        CContour right;
-        int64_t nLastPos = 0;
-        // Chart: the tallest item a level below the row (the children's
-        // children first), deepest first, like a contour; and the tallest
-        // child. A closed row has its own level put last.
-        std::vector<int64_t> heights;
-        int64_t nTallest = 0;
         std::vector<CRowSample> samples; // once the row is closed, as many as it has
     };
     std::vector<CRowFrame> m_frames;
@@ -276,6 +278,14 @@ private:
     CLongRow* KeptLongRow(LayoutStyle style, const CEntity* pParent)
     {
         return const_cast<CLongRow*>(std::as_const(*this).KeptLongRow(style, pParent));
+    }
+    // How many of the row's samples stand before the member at nFrom: the
+    // last of them is where placing the row again may start (0: its first
+    // member).
+    static size_t SamplesBefore(const CLongRow* pRow, size_t nFrom)
+    {
+        const size_t n = pRow ? std::min(nFrom / kSampleStep, pRow->samples.size()) : 0;
+        return pRow && pRow->kids.size() >= n * kSampleStep ? n : 0;
     }
     std::vector<int64_t> m_topHeights; // the top row's, so the outline's row heights
     void StoreRow(LayoutStyle style, CRowFrame& f);

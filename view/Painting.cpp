@@ -108,9 +108,6 @@ void COutlineView::PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool
     // box grown as above, and ends once the rest of the row lies outside it.
     const CRect64 area{int64_t{clip.left} - 2, int64_t{clip.top} - 2, int64_t{clip.right} + 2,
                        int64_t{clip.bottom} + nAbove};
-    auto reaches = [&area](const CRect64& r) {
-        return r.left < area.right && area.left < r.right && r.top < area.bottom && area.top < r.bottom;
-    };
     if (bChain && m_pCache->Info(pStart).pFirstSibling == pStart)
         pStart = m_pCache->FirstReaching(style, m_pCache->Info(pStart).pParent, pStart, area, o);
     std::vector<Frame> stack{{pStart, o, bChain}};
@@ -118,7 +115,7 @@ void COutlineView::PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool
         Frame& f = stack.back();
         if (!f.bEntered) {
             f.bEntered = true;
-            f.bSkip = !reaches(m_pCache->SubtreeBounds(style, f.pItem).Offset(f.o));
+            f.bSkip = !m_pCache->SubtreeBounds(style, f.pItem).Offset(f.o).Intersects(area);
             if (f.bSkip)
                 continue;
             const CLayoutCache::CItemSlot& slot = m_pCache->Slot(style, f.pItem);
@@ -142,7 +139,7 @@ void COutlineView::PaintWalk(IDrawContext& dc, CEntity* pStart, CPoint64 o, bool
             if (CEntity* pNext = done.pItem->GetNextSibling()) {
                 const CPoint64 ns = m_pCache->Slot(style, done.pItem).nextSibling;
                 const CPoint64 on{done.o.x + ns.x, done.o.y + ns.y};
-                if (reaches(m_pCache->Slot(style, pNext).chain.Offset(on)))
+                if (m_pCache->Slot(style, pNext).chain.Offset(on).Intersects(area))
                     stack.push_back({pNext, on, true});
             }
         }
